@@ -74,7 +74,6 @@ uint16_t GetAttributes(const std::wstring& name) {
     return (st.st_mode & S_IWUSR) ? 0 : kReadOnly;
 }
 
-
 void ClearReadOnly(const std::wstring& name) {
     const std::string path = Native(name);
     struct stat st;

@@ -67,7 +67,6 @@ uint16_t GetAttributes(const std::wstring& name) {
     return word;
 }
 
-
 void ClearReadOnly(const std::wstring& name) {
     const DWORD a = ::GetFileAttributesW(name.c_str());
     if (a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_READONLY) && !(a & FILE_ATTRIBUTE_DIRECTORY)) {
@@ -81,7 +80,8 @@ bool SetTimeAndAttributes(int fd, int64_t seconds, uint16_t word) {
     if (h == INVALID_HANDLE_VALUE) return false;
     FILE_BASIC_INFO info{};  // zero times and attributes: left as they are
     // 100-ns intervals since 1601-01-01; creation and access times stay untouched.
-    info.LastWriteTime.QuadPart = static_cast<LONGLONG>((static_cast<uint64_t>(seconds) + 11644473600ULL) * 10000000ULL);
+    const uint64_t ticks = (static_cast<uint64_t>(seconds) + 11644473600ULL) * 10000000ULL;
+    info.LastWriteTime.QuadPart = static_cast<LONGLONG>(ticks);
     if (word & kReadOnly) info.FileAttributes |= FILE_ATTRIBUTE_READONLY;
     if (word & kSystem) info.FileAttributes |= FILE_ATTRIBUTE_SYSTEM;
     if (word & kHidden) info.FileAttributes |= FILE_ATTRIBUTE_HIDDEN;

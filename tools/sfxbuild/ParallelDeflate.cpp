@@ -26,7 +26,8 @@ BlockDeflater::~BlockDeflater() {
 bool BlockDeflater::Deflate(const uint8_t* dictionary, size_t dictionaryLength, const uint8_t* data, size_t length,
                             bool last, std::vector<uint8_t>& out) {
     if (!ready_ || deflateReset(&stream_) != Z_OK) return false;
-    if (dictionaryLength > 0 && deflateSetDictionary(&stream_, dictionary, static_cast<uInt>(dictionaryLength)) != Z_OK) {
+    if (dictionaryLength > 0 &&
+        deflateSetDictionary(&stream_, dictionary, static_cast<uInt>(dictionaryLength)) != Z_OK) {
         return false;
     }
     // The room deflate may need, known before: with all of it at hand a single call does the

@@ -49,9 +49,8 @@ Collected Collect(ParallelDeflate& deflate, size_t members) {
         if (!open) ++next;
         const size_t m = block.member;
         c.streams[m].insert(c.streams[m].end(), block.data.begin(), block.data.end());
-        c.crcs[m] = c.blocks[m] == 0
-                        ? block.crc
-                        : static_cast<uint32_t>(crc32_combine(c.crcs[m], block.crc, static_cast<z_off_t>(block.length)));
+        const z_off_t length = static_cast<z_off_t>(block.length);
+        c.crcs[m] = c.blocks[m] == 0 ? block.crc : static_cast<uint32_t>(crc32_combine(c.crcs[m], block.crc, length));
         ++c.blocks[m];
         open = !block.last;
     }

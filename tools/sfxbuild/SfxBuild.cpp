@@ -169,7 +169,8 @@ bool WriteMembers(const std::vector<SourceFile>& files, const fs::path& sourcePa
         if (!block.error.empty()) return fail(block.error);
         const SourceFile& f = files[block.member];
         if (block.first) {
-            entry = new ALEntry(group, std::make_unique<ALFile>(f.name), std::make_unique<ALPkCompressor>(options.level));
+            entry = new ALEntry(group, std::make_unique<ALFile>(f.name),
+                                std::make_unique<ALPkCompressor>(options.level));
             ALStorage& member = *entry->storage;
             member.mTimeDate = options.time ? *options.time : block.time;
             member.mAttributes = static_cast<uint16_t>(block.attributes & ~AL_ATTRIBUTE_DIRECTORY);

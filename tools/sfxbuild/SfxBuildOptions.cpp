@@ -1,7 +1,6 @@
 #include "SfxBuildOptions.h"
 
 #include <cwchar>
-#include <string>
 
 const char* const kSfxBuildUsage =
     "Usage: sfxbuild --stub STUB.exe --launcher PATH -o INSTALLER.exe [options] SOURCE_DIR\n"
@@ -92,8 +91,8 @@ bool ParseSfxBuildOptions(const std::vector<std::wstring>& args, SfxBuildOptions
         } else if (a == L"-j" || a == L"--jobs") {
             std::wstring text;
             if (!value(text)) return false;
-            const bool digits = !text.empty() && text.size() <= 3 && text.find_first_not_of(L"0123456789") == std::wstring::npos;
-            const int threads = digits ? std::stoi(text) : 0;
+            const bool digits = !text.empty() && text.size() <= 3 && IsDigits(text, 0, text.size());
+            const int threads = digits ? Number(text, 0, text.size()) : 0;
             if (threads < 1 || threads > kMaximumThreads) {
                 error = a + L" takes a number of threads from 1 to 256, not \"" + text + L"\"";
                 return false;
