@@ -10,6 +10,9 @@
 //   query NAME                QueryServiceStatusEx -> {"state", "controls", "win32ExitCode",
 //                             "serviceExitCode", "pid"}
 //   control NAME CODE         ControlService -> {"ok", "error", "state"}
+//   stop NAME                 sends SERVICE_CONTROL_STOP as soon as the manager lets it through:
+//                             again and again while the service does not accept it yet
+//                             -> {"ok", "error", "state", "refused": times refused}
 //   watch NAME MASK           registers NotifyServiceStatusChangeW for the SERVICE_NOTIFY_* bits
 //                             of MASK on a service handle of its own; the first report of a
 //                             state in MASK fires it, with the state reported -> {"watch": id}
@@ -17,6 +20,7 @@
 //   attach PID                opens a process to read its exit code later -> {"ok", "error"}
 //   wait PID MILLISECONDS     waits at most that long for an opened process to end
 //                             -> {"ended", "code"}
+//   end PID                   terminates an opened process (clean-up) -> {"ok", "error"}
 //
 // The limits on waiting only keep a broken run from hanging; the tests never assert on time.
 #include "JsonText.h"
@@ -163,6 +167,11 @@ std::string command(const ServiceHandle& manager, const std::vector<std::wstring
         GetExitCodeProcess(found->second.get(), &code);
         return std::string("{\"ended\": ") + (ended ? "true" : "false") + ", \"code\": " + std::to_string(code) + "}";
     }
+    if (verb == L"end" && f.size() == 2) {
+        const auto found = processes.find(wcstoul(f[1].c_str(), nullptr, 10));
+        const bool ok = found != processes.end() && TerminateProcess(found->second.get(), 1);
+        return result(ok, ok ? 0 : GetLastError());
+    }
     if (f.size() < 2) return result(false, ERROR_INVALID_PARAMETER);
     ServiceHandle service = openService(manager, f[1]);
     if (!service) return result(false, GetLastError());
@@ -181,6 +190,22 @@ std::string command(const ServiceHandle& manager, const std::vector<std::wstring
         SERVICE_STATUS status{};
         const bool ok = ControlService(service.get(), wcstoul(f[2].c_str(), nullptr, 10), &status);
         return result(ok, ok ? 0 : GetLastError(), ", \"state\": " + std::to_string(status.dwCurrentState));
+    }
+    if (verb == L"stop") {
+        SERVICE_STATUS status{};
+        int refused = 0;
+        for (; refused < 60000; ++refused) {
+            if (ControlService(service.get(), SERVICE_CONTROL_STOP, &status)) {
+                return result(true, 0, ", \"state\": " + std::to_string(status.dwCurrentState) +
+                                           ", \"refused\": " + std::to_string(refused));
+            }
+            const DWORD error = GetLastError();
+            if (error != ERROR_INVALID_SERVICE_CONTROL && error != ERROR_SERVICE_CANNOT_ACCEPT_CTRL) {
+                return result(false, error, ", \"refused\": " + std::to_string(refused));
+            }
+            Sleep(1);
+        }
+        return result(false, ERROR_TIMEOUT, ", \"refused\": " + std::to_string(refused));
     }
     if (verb == L"watch" && f.size() == 3) {
         auto watch = std::make_unique<Watch>();
