@@ -10,6 +10,7 @@ import os
 import re
 import select
 import shutil
+import signal
 import subprocess
 import time
 
@@ -90,18 +91,22 @@ class ServiceCase(corvane.ScratchTestCase):
         self.release = self.path("release")
         self.probe = Probe()
         self.services = []
-        self.processes = []
 
     def tearDown(self):
-        # A program still waiting for its file ends; a service still running is stopped.
-        open(self.release, "w").close()
+        # Services still running are stopped and deleted. A program of this test that a fault kept
+        # alive (a launcher, a Java program) is ended, so that nothing outlives the test.
         for name in self.services:
             self.probe("control", name, SERVICE_CONTROL_STOP)
             self.probe("delete", name)
-        for pid in self.processes:
-            if not self.probe("wait", pid, 5000)["ended"]:
-                self.probe("end", pid)
         self.probe.close()
+        deadline = time.monotonic() + 5
+        while self.unix_processes(self.dir) and time.monotonic() < deadline:
+            time.sleep(0.1)
+        for pid in self.unix_processes(self.dir):
+            try:
+                os.kill(pid, signal.SIGKILL)
+            except OSError:
+                pass
         super().tearDown()
 
     def configure(self, text):
@@ -130,7 +135,6 @@ class ServiceCase(corvane.ScratchTestCase):
         started = self.probe("start", name)
         self.assertTrue(started["ok"], started)
         self.assertTrue(started["attached"], started)
-        self.processes.append(started["pid"])
         return started["pid"]
 
     def exit_code(self, pid):
@@ -147,8 +151,10 @@ class ServiceCase(corvane.ScratchTestCase):
         with open(record, encoding="utf-8") as f:
             return [json.loads(line) for line in f if line.strip()]
 
-    def java_processes(self):
-        """Unix processes that run this test's java.exe."""
+    @staticmethod
+    def unix_processes(path):
+        """The Unix process ids of the Windows programs whose command line begins with the Windows
+        form of `path` (Wine shows a program's command line as its Unix one)."""
         found = []
         for entry in os.listdir("/proc"):
             try:
@@ -156,8 +162,8 @@ class ServiceCase(corvane.ScratchTestCase):
                     text = f.read().decode("utf-8", "replace")
             except OSError:
                 continue
-            if text.startswith(win_path(self.java)):
-                found.append(entry)
+            if entry.isdigit() and text.startswith(win_path(path)):
+                found.append(int(entry))
         return found
 
     def assertQuery(self, name, state, win32=0, specific=0):
@@ -255,7 +261,7 @@ class ServiceRuns(ServiceCase):
         self.assertQuery(name, STOPPED)
         # The program was ended before it got anywhere, and nothing of it is left running.
         self.assertFalse(os.path.exists(self.path("jdk", "fakejava.record")))
-        self.assertEqual(self.java_processes(), [])
+        self.assertEqual(self.unix_processes(self.java), [])
 
     def test_service_name_of_255_characters(self):
         self.run_until_released()
@@ -305,6 +311,18 @@ class ServiceFailures(ServiceCase):
                     time.sleep(0.05)
                 self.assertEqual(sc_query(name), (STOPPED, ERROR_SERVICE_SPECIFIC_ERROR, code))
                 self.assertFalse(os.path.exists(self.path("jdk", "fakejava.record")))
+
+    def test_the_error_line_goes_to_the_event_log(self):
+        # Started by hand, the dispatcher refuses at once; a service has no console, so the error
+        # line goes to the event log under the service's name. Wine keeps no event log: its
+        # ReportEventW shows each entry on the "eventlog" debug channel instead.
+        result = corvane.run_windows(self.exe, ["-qmvrxservice", "MyService", "VRX_VM", win_path(self.java)],
+                                     extra_env={"WINEDEBUG": "-all,err+eventlog,fixme+advapi"})
+        self.assertEqual(result.code, 1, result)
+        self.assertIn('RegisterEventSourceW ((null),L"MyService")', result.stderr)
+        self.assertIn('err:eventlog:ReportEventW L"Veltrun Error: service \\"MyService\\" cannot run: only the '
+                      'service control manager can start it with -qmvrxservice (Windows error 1063)"', result.stderr)
+        self.assertFalse(os.path.exists(self.path("jdk", "fakejava.record")))
 
 
 if __name__ == "__main__":
