@@ -8,58 +8,48 @@ bool ServiceLifecycle::begin() {
     return true;
 }
 
-bool ServiceLifecycle::launched(EndProgram endProgram) {
+void ServiceLifecycle::launched(EndProgram endProgram) {
     const std::lock_guard lock(mutex_);
     launching_ = false;
-    endProgram_ = std::move(endProgram);
     if (stopRequested_) {
         // The stop came while the program was being started: it must not outlive the service.
-        finishStop();
-        return false;
+        endProgram();
+        return;
     }
+    endProgram_ = std::move(endProgram);
     reportState(service_state::Running);
-    return true;
 }
 
 void ServiceLifecycle::launchFailed(std::uint32_t exitCode) {
     const std::lock_guard lock(mutex_);
     launching_ = false;
-    if (stopped_) return;
-    status_.win32ExitCode = kServiceSpecificError;
-    status_.serviceSpecificExitCode = exitCode;
-    status_.checkPoint = 0;
-    status_.waitHint = 0;
-    reportState(service_state::Stopped);
-    stopped_ = true;
+    reportStopped(kServiceSpecificError, exitCode);
 }
 
 void ServiceLifecycle::stop() {
     const std::lock_guard lock(mutex_);
-    stopLocked();
-}
-
-// Called with the lock held.
-void ServiceLifecycle::stopLocked() {
     if (stopped_ || ending_) return;
-    if (status_.currentState != service_state::StopPending) reportState(service_state::StopPending);
-    if (launching_) {
-        stopRequested_ = true;
-        return;
+    reportStopPending();
+    stopRequested_ = true;
+    if (endProgram_) {
+        endProgram_();
+        endProgram_ = nullptr;
+    } else if (!launching_) {
+        reportStopped(0, 0);
     }
-    finishStop();
 }
 
 bool ServiceLifecycle::programEnded(std::uint32_t exitCode) {
     const std::lock_guard lock(mutex_);
+    endProgram_ = nullptr;
     if (stopped_) return false;
-    if (exitCode != 0) {
+    if (!stopRequested_ && exitCode != 0) {
         ending_ = true;
         return true;
     }
-    // The program has ended by itself: nothing is left to terminate.
-    endProgram_ = nullptr;
-    stopLocked();
-    return true;
+    reportStopPending();
+    reportStopped(0, 0);
+    return !stopRequested_;
 }
 
 bool ServiceLifecycle::stopped() const {
@@ -72,7 +62,7 @@ ServiceStatusRecord ServiceLifecycle::status() const {
     return status_;
 }
 
-// Called with the lock held.
+// The report functions are called with the lock held.
 void ServiceLifecycle::reportState(std::uint32_t state) {
     if (stopped_) return;
     status_.currentState = state;
@@ -80,14 +70,14 @@ void ServiceLifecycle::reportState(std::uint32_t state) {
     report_(status_);
 }
 
-// Called with the lock held.
-void ServiceLifecycle::finishStop() {
-    if (endProgram_) {
-        endProgram_();
-        endProgram_ = nullptr;
-    }
-    status_.win32ExitCode = 0;
-    status_.serviceSpecificExitCode = 0;
+void ServiceLifecycle::reportStopPending() {
+    if (status_.currentState != service_state::StopPending) reportState(service_state::StopPending);
+}
+
+void ServiceLifecycle::reportStopped(std::uint32_t win32ExitCode, std::uint32_t serviceExitCode) {
+    if (stopped_) return;
+    status_.win32ExitCode = win32ExitCode;
+    status_.serviceSpecificExitCode = serviceExitCode;
     status_.checkPoint = 0;
     status_.waitHint = 0;
     reportState(service_state::Stopped);

@@ -5,6 +5,10 @@
 // a stop on one thread and the worker's "running" on another cannot leave the manager told
 // "running" after "stopped". Nothing is reported after SERVICE_STOPPED.
 //
+// A stop ends the Java program at once but reports SERVICE_STOPPED only when the program has
+// ended (programEnded): that report lets the dispatcher return and the process end, and the
+// control handler must have answered the manager by then.
+//
 // Portable: the Windows side (ServiceVRX) hands it the call that passes a record to
 // SetServiceStatus and the call that ends the Java program.
 #include <cstdint>
@@ -18,15 +22,15 @@ inline constexpr std::uint32_t StopPending = 3;
 inline constexpr std::uint32_t Running = 4;
 }  // namespace service_state
 
-// The fields of SERVICE_STATUS that change while the service runs.
+// The fields of SERVICE_STATUS.
 struct ServiceStatusRecord {
     std::uint32_t serviceType = 0x10;        // SERVICE_WIN32_OWN_PROCESS
     std::uint32_t currentState = 0;
     std::uint32_t controlsAccepted = 0;      // 1 (SERVICE_ACCEPT_STOP) while running
-    std::uint32_t win32ExitCode = 0;         // ERROR_SERVICE_SPECIFIC_ERROR after a failed start
+    std::uint32_t win32ExitCode = 0;         // ERROR_SERVICE_SPECIFIC_ERROR after a failed launch
     std::uint32_t serviceSpecificExitCode = 0;
     std::uint32_t checkPoint = 0;
-    std::uint32_t waitHint = 5000;           // milliseconds, until a stop clears it
+    std::uint32_t waitHint = 5000;           // milliseconds, until the service stops
 };
 
 // Win32 exit code that tells the manager to show serviceSpecificExitCode.
@@ -48,27 +52,28 @@ public:
     // came before the start); nothing must then be launched.
     bool begin();
 
-    // The worker launched the Java program; `endProgram` terminates it. Reports SERVICE_RUNNING
-    // and returns true, unless a stop came while the launch was under way: then the program is
-    // ended at once, SERVICE_STOPPED is reported and the result is false.
-    bool launched(EndProgram endProgram);
+    // The worker launched the Java program; `endProgram` terminates it. Reports SERVICE_RUNNING,
+    // unless a stop came while the launch was under way: then the program is ended at once and
+    // "running" is never reported. Either way the worker then waits for the program's end.
+    void launched(EndProgram endProgram);
 
     // The launch failed with `exitCode` (the launcher's exit code for the error): reports
     // SERVICE_STOPPED with that code as the service-specific exit code. Nothing happens when the
     // service has already stopped.
     void launchFailed(std::uint32_t exitCode);
 
-    // The stop sequence (a stop or shutdown control, or the program ended with 0): reports
-    // SERVICE_STOP_PENDING, ends the program when one runs, clears exit code, check point and
-    // wait hint and reports SERVICE_STOPPED. While a launch is under way only the pending stop is
-    // reported; launched() or launchFailed() finishes it. Does nothing once the service has
-    // stopped or is ending.
+    // A stop or shutdown control: reports SERVICE_STOP_PENDING and ends the program when one
+    // runs; programEnded() then reports SERVICE_STOPPED. With no program, and none being
+    // launched, SERVICE_STOPPED is reported at once. Does nothing once the service has stopped or
+    // is ending with the program's own code.
     void stop();
 
-    // The Java program ended by itself with `exitCode`. Returns false when a stop had already
-    // ended the service (the program was terminated by it). With code 0 the stop sequence runs;
-    // with any other code nothing more is ever reported, so the process can end with that code
-    // and leave the service to the manager's recovery actions. Returns true in both cases.
+    // The Java program has ended with `exitCode`. After a stop, or when the code is 0, the stop
+    // completes: exit codes, check point and wait hint are cleared and SERVICE_STOPPED is
+    // reported (with SERVICE_STOP_PENDING first when no stop had reported it). Any other code is
+    // never followed by a report, so that the process can end with it and leave the service to the
+    // manager's recovery actions. Returns true when the process must now end with `exitCode`
+    // (the program ended by itself), false when a stop ended it.
     bool programEnded(std::uint32_t exitCode);
 
     // SERVICE_STOPPED has been reported.
@@ -79,15 +84,15 @@ public:
 
 private:
     void reportState(std::uint32_t state);
-    void stopLocked();
-    void finishStop();
+    void reportStopPending();
+    void reportStopped(std::uint32_t win32ExitCode, std::uint32_t serviceExitCode);
 
     mutable std::mutex mutex_;
     Report report_;
     ServiceStatusRecord status_;
-    EndProgram endProgram_;
+    EndProgram endProgram_;     // set while the program runs; cleared once it was ended
     bool launching_ = false;
     bool stopRequested_ = false;
     bool stopped_ = false;
-    bool ending_ = false;  // the program ended with a non-zero code: no further reports
+    bool ending_ = false;       // the program ended with a non-zero code: no further reports
 };

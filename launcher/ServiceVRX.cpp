@@ -108,12 +108,12 @@ void ServiceVRX::serve() {
     }
     WaitForSingleObject(programEnded_.get(), INFINITE);
 
-    // After a stop or a failed launch the manager has been told "stopped": the dispatcher
-    // returns and the entry point ends the process.
+    // After a failed launch, or once a stop has ended the program, the manager is told "stopped":
+    // the dispatcher returns and the entry point ends the process. A program that ended by
+    // itself ends the process with its own code.
     if (lifecycle_.stopped()) return;
     const DWORD code = programExitCode_;
-    if (!lifecycle_.programEnded(code)) return;
-    ExitProcess(code);
+    if (lifecycle_.programEnded(code)) ExitProcess(code);
 }
 
 void ServiceVRX::work() {
@@ -125,16 +125,14 @@ void ServiceVRX::work() {
         return;
     }
     const HANDLE program = childProcess;
-    // The stop sequence terminates the program and forgets its handle; the handle itself stays
-    // open (the launcher never closes it), so the wait below ends when the program does.
-    const bool running = lifecycle_.launched([this] {
+    // A stop terminates the program and forgets its handle; the handle itself stays open (the
+    // launcher never closes it), so the wait below ends when the program does.
+    lifecycle_.launched([this] {
         TerminateProcess(childProcess, 0);
         childProcess = nullptr;
     });
-    if (running) {
-        WaitForSingleObject(program, INFINITE);
-        if (!GetExitCodeProcess(program, &programExitCode_)) programExitCode_ = exit_codes::LauncherError;
-    }
+    WaitForSingleObject(program, INFINITE);
+    if (!GetExitCodeProcess(program, &programExitCode_)) programExitCode_ = exit_codes::LauncherError;
     SetEvent(programEnded_.get());
 }
 
