@@ -2,6 +2,13 @@
 
 #include <gtest/gtest.h>
 
+namespace {
+
+void WINAPI serviceMain(DWORD, LPWSTR*) {}
+void WINAPI controlHandler(DWORD) {}
+
+}  // namespace
+
 // The three service functions come from a library named by its full path. A test process was not
 // started by the service control manager, so the real dispatcher refuses it at once.
 TEST(ServiceApi, LoadsTheSystemLibraryOrDoesNothing) {
@@ -23,13 +30,13 @@ TEST(ServiceApi, LoadsTheSystemLibraryOrDoesNothing) {
         EXPECT_EQ(api.available(), c.available);
 
         wchar_t name[] = L"corvane-test";
-        const SERVICE_TABLE_ENTRYW table[] = {{name, [](DWORD, LPWSTR*) {}}, {nullptr, nullptr}};
+        const SERVICE_TABLE_ENTRYW table[] = {{name, serviceMain}, {nullptr, nullptr}};
         SetLastError(0);
         EXPECT_FALSE(api.startServiceCtrlDispatcher(table));
         EXPECT_EQ(GetLastError(), c.dispatcherError);
         if (c.available) continue;
         // Unavailable: the other two do nothing and return 0 as well.
-        EXPECT_EQ(api.registerServiceCtrlHandler(name, [](DWORD) {}), nullptr);
+        EXPECT_EQ(api.registerServiceCtrlHandler(name, controlHandler), nullptr);
         SERVICE_STATUS status{};
         EXPECT_FALSE(api.setServiceStatus(nullptr, &status));
     }
