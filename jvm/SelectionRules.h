@@ -1,6 +1,6 @@
 #pragma once
-// The rules of the VM selection that need no Windows: the build policy read from the JVM
-// specification properties, the bitness filter of the platform value, the order of candidates,
+// The rules of the VM selection that need no Windows: the build policy read from the
+// JVM specification properties, the bitness filter of the platform value, the order of candidates,
 // and which list of the JVM specification search gives the VM.
 #include "JavaVersion.h"
 #include "PropertySet.h"

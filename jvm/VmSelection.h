@@ -23,8 +23,8 @@ struct SelectionRequest {
     bool silent = false;                  // the launcher's silent flag
 };
 
-// The selected VM, or none. Raises what the searches raise (FileException for a JVM
-// specification file that cannot be read; TerminalError when the system gives no drives).
+// The selected VM, or none. Raises what the searches raise (FileException for a
+// JVM specification file that cannot be read; TerminalError when the system gives no drives).
 std::unique_ptr<JavaVm> SelectVm(const SelectionRequest& request, const JavaOptions& options,
                                  const SelectionReport& report);
 

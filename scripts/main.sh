@@ -2,7 +2,7 @@
 # The main job: installs what is missing, builds everything, makes a sample installer with
 # sfxbuild and runs it under Wine in silent mode with the debug log on and no Java named, so the
 # launcher finds its Java by itself: the payload carries JVM specifications (build properties
-# "withvm" 20 and one specification) and a bundled runtime (fakejava, the test suite's Java 11
+# "withvm" 20 and one JVM specification) and a bundled runtime (fakejava, the test suite's Java 11
 # stand-in, which records what it was handed and exits with 42). Then it shows what happened:
 # how the launcher chose its VM (its VRX_DEBUG report), the working directory, sea_loc, the .vrx
 # after the heap option, the command line the Java program got, the exit code and sea.log.
@@ -47,7 +47,7 @@ printf '%s\r\n' 'build.option=withvm' \
   'build.jvmspec.applicable=true' \
   'build.jvmspec.total.num=1' \
   'build.jvmspec.0=jre11.spec' > "$run/tree/Windows/jvmspecs/jvmspecs.properties"
-# The specification: a Java 11 runtime registered by its installer, or one in a jre-11 folder
+# The JVM specification: a Java 11 runtime registered by its installer, or one in a jre-11 folder
 # beside the folder that holds the installer.
 printf '%s\r\n' 'DESC: Java 11 runtime' \
   'JVM_EXE: bin\java.exe' \

@@ -133,7 +133,7 @@ class Selection(corvane.ScratchTestCase):
 
     def install(self, vrx="", build=None, specs=None):
         """The launcher, its property file and, with `build`, a jvmspecs folder holding the build
-        properties, Verify.jar and the specification files `specs` ({name: text})."""
+        properties, Verify.jar and the JVM specification files `specs` ({name: text})."""
         app = self.path("app")
         os.makedirs(os.path.join(app, "lib"), exist_ok=True)
         shutil.copyfile(LAUNCHER, os.path.join(app, "app.exe"))
@@ -174,7 +174,7 @@ class BuildPolicyRows(Selection):
         }, SESSION._env())
 
     def spec_vms(self):
-        """A specification whose two folders (path hints tried on every fixed drive) each hold a
+        """A JVM specification whose two folders (path hints tried on every fixed drive) each hold a
         VM; the property check refuses the first and accepts the second."""
         self.vms.add("foo", "vms/foo", config="property.java.vendor=Foo Corp\n")
         self.vms.add("sun", "vms/sun", config="property.java.vendor=Sun Microsystems Inc.\n")
@@ -185,13 +185,13 @@ class BuildPolicyRows(Selection):
     def test_every_row_of_the_build_option_table(self):
         self.registered()
         self.bundle()
-        spec = self.spec_vms()
-        specs_on = "build.jvmspec.applicable=true\nbuild.jvmspec.total.num=1\nbuild.jvmspec.0=vms.spec\n"
+        jvm_spec = self.spec_vms()
+        specs_on = "build.jvmspec.applicable=true\nbuild.jvmspec.total.num=1\nbuild.jvmspec.0=vms.jvmspec\n"
         not_a_pack = "build.without.vm.not.found.download.url=http://127.0.0.1:9/jre.zip\n"
         direct = "build.without.vm.direct.download.url=ftp://127.0.0.1/jre.zip\n"
         rows = [
             # (name, build properties, valid VM list, args, VMs that ran, exit code, screen text)
-            ("withvm 20, specification search", "build.option=withvm\n" + specs_on, "J2", [], ["sun"], 0, None),
+            ("withvm 20, JVM specification search", "build.option=withvm\n" + specs_on, "J2", [], ["sun"], 0, None),
             ("withvm 20, list search", "build.option=withvm\nbuild.jvmspec.applicable=false\n", "J2", [],
              ["registered64"], 0, None),
             ("withvm 20, nothing found: bundled", "build.option=withvm\n", "MSJ", [], ["bundled"], 0, None),
@@ -199,7 +199,7 @@ class BuildPolicyRows(Selection):
              [], ["bundled"], 0, None),
             ("withvm 22: nothing", "build.option=withvm\nbuild.with.vm.search.option=22\n", "J2", [], [], 3,
              NO_VM),
-            ("withoutvm 10, specification search", "build.option=withoutvm\n" + specs_on, "MSJ", [], ["sun"],
+            ("withoutvm 10, JVM specification search", "build.option=withoutvm\n" + specs_on, "MSJ", [], ["sun"],
              0, None),
             ("withoutvm 10, standard search", "build.option=withoutvm\n", "J2", [], ["registered64"], 0, None),
             ("withoutvm 11, nothing found: not a pack",
@@ -221,7 +221,7 @@ class BuildPolicyRows(Selection):
                 for record in self.vms.records.values():
                     if os.path.exists(record):
                         os.unlink(record)
-                self.install("vrx.nl.valid.vm.list=%s\n" % valid, build, {"vms.spec": spec})
+                self.install("vrx.nl.valid.vm.list=%s\n" % valid, build, {"vms.jvmspec": jvm_spec})
                 result = self.run_launcher(args)
                 self.assertEqual(self.vms.ran(), ran, result)
                 self.assertEqual(result.code, code, result)
@@ -287,26 +287,26 @@ class Report(Selection):
         import_registry({"SOFTWARE\\JavaSoft\\JDK\\1.7.0_80": {"JavaHome": home, "MicroVersion": "0"}},
                         SESSION._env())
         folder = self.dir.lstrip("/").replace("/", "\\")
-        spec = ("JVM_EXE: bin\\java.exe\nJVM_PROPERTIES\njava.vendor=Sun\n/:\nPATH_HINT:\n"
+        jvm_spec = ("JVM_EXE: bin\\java.exe\nJVM_PROPERTIES\njava.vendor=Sun\n/:\nPATH_HINT:\n"
                 "%s\\vms\\none\n%s\\vms\\foo\n%s\\vms\\sun\n/:\n" % (folder, folder, folder))
         build = "build.option=withoutvm\nbuild.jvmspec.applicable=true\nbuild.jvmspec.total.num=1\n" \
-                "build.jvmspec.0=vms.spec\n"
-        self.install("vrx.nl.valid.vm.list=J2\n", build, {"vms.spec": spec})
+                "build.jvmspec.0=vms.jvmspec\n"
+        self.install("vrx.nl.valid.vm.list=J2\n", build, {"vms.jvmspec": jvm_spec})
         result = self.run_launcher(debug=True)
         self.assertEqual(self.vms.ran(), ["sun"], result)
         lines = unwrapped(result.screen)
         z = "Z:" + self.dir.replace("/", "\\")
         expected = [
             "VM search: build properties: build.option \"withoutvm\", search option 10, JVM specification search on (1)",
-            "VM search: JVM specification 0 (jvmspecs\\vms.spec), path hint %s\\vms\\none on drive Z:: "
+            "VM search: JVM specification 0 (jvmspecs\\vms.jvmspec), path hint %s\\vms\\none on drive Z:: "
             "%s\\vms\\none\\bin\\java.exe: missing file" % (folder, z),
-            "VM search: JVM specification 0 (jvmspecs\\vms.spec), path hint %s\\vms\\foo on drive Z:: "
+            "VM search: JVM specification 0 (jvmspecs\\vms.jvmspec), path hint %s\\vms\\foo on drive Z:: "
             "%s\\vms\\foo\\bin\\java.exe (JRE 1.8.0_2010, 64-bit): refused by property check, property "
             "java.vendor is \"Foo Corp\", expected \"Sun\"" % (folder, z),
-            "VM search: JVM specification 0 (jvmspecs\\vms.spec), path hint %s\\vms\\sun on drive Z:: "
+            "VM search: JVM specification 0 (jvmspecs\\vms.jvmspec), path hint %s\\vms\\sun on drive Z:: "
             "%s\\vms\\sun\\bin\\java.exe (JRE 1.8.0_2010, 64-bit): accepted" % (folder, z),
             "VM search: chosen: %s\\vms\\sun\\bin\\java.exe (JRE 1.8.0_2010, 64-bit), from JVM specification 0 "
-            "(jvmspecs\\vms.spec), path hint %s\\vms\\sun on drive Z:" % (z, folder),
+            "(jvmspecs\\vms.jvmspec), path hint %s\\vms\\sun on drive Z:" % (z, folder),
         ]
         for line in expected:
             self.assertIn(line, lines, "\n".join(lines))
@@ -338,7 +338,7 @@ class Installers(corvane.ScratchTestCase):
     JVM specification names the registered runtimes, the build properties ask for the bundled
     runtime when none is found."""
 
-    SPEC = ("JVM_EXE: bin\\java.exe\nJVM_PROPERTIES\njava.vendor=Sun*\n/:\nPLATFORM_HINT:\n"
+    JVM_SPEC = ("JVM_EXE: bin\\java.exe\nJVM_PROPERTIES\njava.vendor=Sun*\n/:\nPLATFORM_HINT:\n"
             "\\HKEY_LOCAL_MACHINE\\SOFTWARE\\JavaSoft\\Java Runtime Environment\\1.8*\\JavaHome\n/:\n")
     BUILD = ("build.option=withvm\nbuild.with.vm.search.option=20\nbuild.jvmspec.applicable=true\n"
              "build.jvmspec.total.num=1\nbuild.jvmspec.0=jre.spec\n")
@@ -360,7 +360,7 @@ class Installers(corvane.ScratchTestCase):
             f.write(VRX + "vrx.nl.valid.vm.list=J2\n")
         if specs:
             os.makedirs(os.path.join(tree, "Windows", "jvmspecs"))
-            for name, text in (("jvmspecs.properties", self.BUILD), ("jre.spec", self.SPEC), ("Verify.jar", "PK")):
+            for name, text in (("jvmspecs.properties", self.BUILD), ("jre.spec", self.JVM_SPEC), ("Verify.jar", "PK")):
                 with open(os.path.join(tree, "Windows", "jvmspecs", name), "w", newline="\r\n") as f:
                     f.write(text)
         if bundled:
