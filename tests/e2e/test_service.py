@@ -58,6 +58,10 @@ class Probe:
             raise AssertionError("svcprobe gave no answer to %r" % (fields,))
         return json.loads(line)
 
+    def watch(self, name, *states):
+        """Watches for the first report of any of `states`; returns the watch's id."""
+        return self("watch", name, mask(*states))["watch"]
+
     def watches(self, *ids):
         """The watches `ids`, once all of them fired (or PATIENCE ran out)."""
         deadline = time.monotonic() + PATIENCE
@@ -142,14 +146,18 @@ class ServiceCase(corvane.ScratchTestCase):
         self.assertTrue(ended["ended"], ended)
         return ended["code"]
 
-    def java_runs(self):
-        """The runs fakejava recorded, waiting for the first one."""
+    def java_runs(self, count=1):
+        """The runs fakejava recorded, once there are `count` of them (or PATIENCE ran out)."""
         record = self.path("jdk", "fakejava.record")
         deadline = time.monotonic() + PATIENCE
-        while not os.path.exists(record) and time.monotonic() < deadline:
+        while True:
+            runs = []
+            if os.path.exists(record):
+                with open(record, encoding="utf-8") as f:
+                    runs = [json.loads(line) for line in f if line.endswith("\n")]
+            if len(runs) >= count or time.monotonic() > deadline:
+                return runs
             time.sleep(0.05)
-        with open(record, encoding="utf-8") as f:
-            return [json.loads(line) for line in f if line.strip()]
 
     @staticmethod
     def unix_processes(path):
@@ -174,34 +182,45 @@ class ServiceCase(corvane.ScratchTestCase):
 
 class ServiceRuns(ServiceCase):
     def test_start_reports_pending_then_running_and_the_program_gets_its_arguments(self):
-        self.run_until_released()
-        name = self.service()
-        self.probe("watch", name, mask(START_PENDING, RUNNING))
-        self.probe("watch", name, mask(RUNNING))
-        self.start(name)
-        first, running = self.probe.watches(0, 1)
-        self.assertEqual((first["state"], running["state"]), (START_PENDING, RUNNING))
-        status = self.probe("query", name)
-        self.assertEqual((status["state"], status["controls"]), (RUNNING, 1), status)
+        # The VM named on the service's command line, or found by the launcher itself (the one
+        # the property file records).
+        cases = {
+            "named with VRX_VM": ("", True, ["VRX_VM", win_path(self.java).replace("\\", "\\\\")]),
+            "recorded in the .vrx": ("vrx.nl.current.vm=%s\n" % win_path(self.java).replace("\\", "\\\\"),
+                                     False, []),
+        }
+        for count, (label, (properties, vm, arguments)) in enumerate(cases.items(), 1):
+            with self.subTest(label):
+                with open(self.path("app", "app.vrx"), "w", newline="\r\n") as f:
+                    f.write(VRX + properties)
+                self.release = self.path("release-" + label.replace(" ", "-"))
+                self.run_until_released()
+                name = self.service(vm=vm)
+                first = self.probe.watch(name, START_PENDING, RUNNING)
+                running = self.probe.watch(name, RUNNING)
+                self.start(name)
+                first, running = self.probe.watches(first, running)
+                self.assertEqual((first["state"], running["state"]), (START_PENDING, RUNNING))
+                status = self.probe("query", name)
+                self.assertEqual((status["state"], status["controls"]), (RUNNING, 1), status)
 
-        runs = self.java_runs()
-        self.assertEqual(len(runs), 1, runs)
-        java = runs[0]
-        self.assertIn("-Xrs", java["args"])
-        self.assertEqual(java["mainClass"], "com.example.Main")
-        # The .vrx and the temporary property file, then the service's own arguments without the
-        # service switch and its name.
-        self.assertEqual(java["programArgs"][0], win_path(self.path("app", "app.vrx")).replace("\\", "/"))
-        self.assertEqual(java["programArgs"][2:],
-                         ["VRX_VM", win_path(self.java).replace("\\", "\\\\"), "one", "two"])
-        self.assertNotIn("-qmvrxservice", java["commandLine"])
+                runs = self.java_runs(count)
+                self.assertEqual(len(runs), count, runs)
+                java = runs[-1]
+                self.assertIn("-Xrs", java["args"])
+                self.assertEqual(java["mainClass"], "com.example.Main")
+                # The .vrx and the temporary property file, then the service's own arguments
+                # without the service switch and its name.
+                self.assertEqual(java["programArgs"][0], win_path(self.path("app", "app.vrx")).replace("\\", "/"))
+                self.assertEqual(java["programArgs"][2:], arguments + ["one", "two"])
+                self.assertNotIn("-qmvrxservice", java["commandLine"])
 
     def test_stop_terminates_the_program_reports_stop_pending_then_stopped_and_exits_with_0(self):
         self.run_until_released()
         name = self.service()
-        self.probe("watch", name, mask(RUNNING))
+        running = self.probe.watch(name, RUNNING)
         pid = self.start(name)
-        self.probe.watches(0)
+        self.probe.watches(running)
         java_pid = self.java_runs()[0]["pid"]
         self.assertTrue(self.probe("attach", java_pid)["ok"])
 
@@ -210,14 +229,14 @@ class ServiceRuns(ServiceCase):
         self.assertQuery(name, RUNNING)
         self.assertFalse(self.probe("wait", java_pid, 0)["ended"])
 
-        self.probe("watch", name, mask(STOP_PENDING, STOPPED))
-        self.probe("watch", name, mask(STOPPED))
+        first = self.probe.watch(name, STOP_PENDING, STOPPED)
+        last = self.probe.watch(name, STOPPED)
         stopped = self.probe("control", name, SERVICE_CONTROL_STOP)
         self.assertTrue(stopped["ok"], stopped)
         self.assertEqual(self.exit_code(pid), 0)
         # The program never got its file: it was terminated, with exit code 0.
         self.assertEqual(self.exit_code(java_pid), 0)
-        first, last = self.probe.watches(1, 2)
+        first, last = self.probe.watches(first, last)
         self.assertEqual((first["state"], last["state"]), (STOP_PENDING, STOPPED))
         # Nothing was reported after "stopped".
         self.assertQuery(name, STOPPED)
@@ -228,20 +247,19 @@ class ServiceRuns(ServiceCase):
                 self.release = self.path("release-%d" % code)
                 self.run_until_released(code)
                 name = self.service()
-                watch = len(self.probe("watches")["watches"])
-                self.probe("watch", name, mask(RUNNING))
+                running = self.probe.watch(name, RUNNING)
                 pid = self.start(name)
-                self.probe.watches(watch)
-                self.probe("watch", name, mask(STOP_PENDING, STOPPED))
+                self.probe.watches(running)
+                stopping = self.probe.watch(name, STOP_PENDING, STOPPED)
                 open(self.release, "w").close()
                 self.assertEqual(self.exit_code(pid), code)
                 if code == 0:
-                    self.assertEqual(self.probe.watches(watch + 1)[0]["state"], STOP_PENDING)
+                    self.assertEqual(self.probe.watches(stopping)[0]["state"], STOP_PENDING)
                     self.assertQuery(name, STOPPED)
                 else:
                     # No SERVICE_STOPPED, so that the manager's recovery actions apply. Wine's
                     # manager does not notice the process's end and keeps the last report.
-                    self.assertFalse(self.probe("watches")["watches"][watch + 1]["fired"])
+                    self.assertFalse(self.probe("watches")["watches"][stopping]["fired"])
                     self.assertQuery(name, RUNNING)
 
     def test_stop_while_the_program_is_still_starting(self):
@@ -249,13 +267,13 @@ class ServiceRuns(ServiceCase):
         # through finds it still starting.
         self.configure("sleep=%d\n" % (PATIENCE * 1000))
         name = self.service()
-        self.probe("watch", name, mask(START_PENDING, RUNNING, STOP_PENDING))
-        self.probe("watch", name, mask(RUNNING, STOP_PENDING))
+        first = self.probe.watch(name, START_PENDING, RUNNING, STOP_PENDING)
+        second = self.probe.watch(name, RUNNING, STOP_PENDING)
         pid = self.start(name)
         stopped = self.probe("stop", name)
         self.assertTrue(stopped["ok"], stopped)
         self.assertEqual(self.exit_code(pid), 0)
-        first, second = self.probe.watches(0, 1)
+        first, second = self.probe.watches(first, second)
         self.assertEqual(first["state"], START_PENDING)
         self.assertIn(second["state"], (RUNNING, STOP_PENDING))
         self.assertQuery(name, STOPPED)
@@ -267,9 +285,9 @@ class ServiceRuns(ServiceCase):
         self.run_until_released()
         prefix = "corvane-e2e-%d-%d-" % (os.getpid(), next(_names))
         name = self.service(prefix + "n" * (255 - len(prefix)))
-        self.probe("watch", name, mask(RUNNING))
+        running = self.probe.watch(name, RUNNING)
         pid = self.start(name)
-        self.assertEqual(self.probe.watches(0)[0]["state"], RUNNING)
+        self.assertEqual(self.probe.watches(running)[0]["state"], RUNNING)
         self.assertTrue(self.probe("control", name, SERVICE_CONTROL_STOP)["ok"])
         self.assertEqual(self.exit_code(pid), 0)
         self.assertQuery(name, STOPPED)
