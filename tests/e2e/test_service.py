@@ -24,7 +24,6 @@ PROBE = corvane.build_path("tests", "svcprobe.exe")
 STOPPED, START_PENDING, STOP_PENDING, RUNNING = 1, 2, 3, 4
 SERVICE_CONTROL_STOP = 1
 ERROR_SERVICE_SPECIFIC_ERROR = 1066
-STILL_ACTIVE = 259
 
 VRX = ("vrx.nl.java.launcher.main.class=com.example.Main\n"
        "vrx.class.path=lib\\a.jar\n"
