@@ -28,10 +28,15 @@ static NSDictionary *ReadRights(NSString *path)
     if (data == nil) {
         return [[NSFileManager defaultManager] fileExistsAtPath:path] ? nil : [NSDictionary dictionary];
     }
-    id rights = [NSPropertyListSerialization propertyListWithData:data
-                                                          options:NSPropertyListImmutable
-                                                           format:NULL
-                                                            error:NULL];
+    id rights = nil;
+    @try {
+        rights = [NSPropertyListSerialization propertyListWithData:data
+                                                           options:NSPropertyListImmutable
+                                                            format:NULL
+                                                             error:NULL];
+    } @catch (NSException *exception) {
+        // GNUstep raises for some malformed lists where it should return nil.
+    }
     return [rights isKindOfClass:[NSDictionary class]] ? rights : nil;
 }
 

@@ -5,6 +5,7 @@
 #import <CoreFoundation/CoreFoundation.h>
 
 #include <dispatch/dispatch.h>
+#include <elf.h>
 #include <mach-o/getsect.h>
 #include <pthread.h>
 #include <string.h>
@@ -25,34 +26,68 @@ void dispatch_once(dispatch_once_t *predicate, dispatch_block_t block)
     pthread_mutex_unlock(&lock);
 }
 
-// The linker names the bounds of every section whose name is an identifier; in an executable
-// without these sections the weak references stay NULL.
-extern const uint8_t __start___info_plist[] __attribute__((weak));
-extern const uint8_t __stop___info_plist[] __attribute__((weak));
-extern const uint8_t __start___launchd_plist[] __attribute__((weak));
-extern const uint8_t __stop___launchd_plist[] __attribute__((weak));
-
 struct mach_header_64 {
     uint32_t magic;
 };
 const struct mach_header_64 _mh_execute_header = {0xfeedfacf};
 
+// The executable's own file, read once; its section headers tell where each section lies.
+static NSData *executableImage;
+
+static void ReadExecutableImage(void)
+{
+    @autoreleasepool {
+        executableImage = [[NSData alloc] initWithContentsOfFile:@"/proc/self/exe"];
+    }
+}
+
+// The section of the executable's file called name, or NULL when it has none or its headers do
+// not hold together.
+static const uint8_t *SectionOfExecutable(const char *name, unsigned long *size)
+{
+    static pthread_once_t once = PTHREAD_ONCE_INIT;
+    pthread_once(&once, ReadExecutableImage);
+    const uint8_t *image = [executableImage bytes];
+    uint64_t length = [executableImage length];
+    const Elf64_Ehdr *header = (const Elf64_Ehdr *)image;
+    if (length < sizeof *header || memcmp(header->e_ident, ELFMAG, SELFMAG) != 0 ||
+        header->e_ident[EI_CLASS] != ELFCLASS64 || header->e_shentsize != sizeof(Elf64_Shdr) ||
+        header->e_shoff > length || header->e_shnum > (length - header->e_shoff) / sizeof(Elf64_Shdr) ||
+        header->e_shstrndx >= header->e_shnum) {
+        return NULL;
+    }
+    const Elf64_Shdr *sections = (const Elf64_Shdr *)(image + header->e_shoff);
+    const Elf64_Shdr *names = &sections[header->e_shstrndx];
+    if (names->sh_offset > length || names->sh_size > length - names->sh_offset) {
+        return NULL;
+    }
+    size_t nameLength = strlen(name);
+    for (uint16_t i = 0; i < header->e_shnum; i++) {
+        const Elf64_Shdr *section = &sections[i];
+        if (section->sh_name < names->sh_size && nameLength < names->sh_size - section->sh_name &&
+            memcmp(image + names->sh_offset + section->sh_name, name, nameLength + 1) == 0 &&
+            section->sh_type == SHT_PROGBITS && section->sh_offset <= length &&
+            section->sh_size <= length - section->sh_offset) {
+            *size = section->sh_size;
+            return image + section->sh_offset;
+        }
+    }
+    return NULL;
+}
+
 uint8_t *getsectiondata(const struct mach_header_64 *mhp, const char *segname, const char *sectname,
                         unsigned long *size)
 {
-    const uint8_t *start = NULL;
-    const uint8_t *stop = NULL;
-    if (mhp == &_mh_execute_header && strcmp(segname, "__TEXT") == 0) {
-        if (strcmp(sectname, "__info_plist") == 0) {
-            start = __start___info_plist;
-            stop = __stop___info_plist;
-        } else if (strcmp(sectname, "__launchd_plist") == 0) {
-            start = __start___launchd_plist;
-            stop = __stop___launchd_plist;
-        }
+    *size = 0;
+    if (mhp != &_mh_execute_header || strcmp(segname, "__TEXT") != 0) {
+        return NULL;
     }
-    *size = (start != NULL && stop != NULL) ? (unsigned long)(stop - start) : 0;
-    return *size > 0 ? (uint8_t *)start : NULL;
+    const uint8_t *data = SectionOfExecutable(sectname, size);
+    if (data == NULL || *size == 0) {
+        *size = 0;
+        return NULL;
+    }
+    return (uint8_t *)data;
 }
 
 void CFRelease(CFTypeRef cf)

@@ -99,10 +99,15 @@ NSDictionary *CVXPCReceiveMessage(int fd, NSString **problem)
         *problem = @"the stream ended inside a message";
         return nil;
     }
-    id message = [NSPropertyListSerialization propertyListWithData:body
-                                                           options:NSPropertyListImmutable
-                                                            format:NULL
-                                                             error:NULL];
+    id message = nil;
+    @try {
+        message = [NSPropertyListSerialization propertyListWithData:body
+                                                            options:NSPropertyListImmutable
+                                                             format:NULL
+                                                              error:NULL];
+    } @catch (NSException *exception) {
+        // GNUstep raises for some malformed lists where it should return nil.
+    }
     if (![message isKindOfClass:[NSDictionary class]]) {
         *problem = @"a message is not a property-list dictionary";
         return nil;

@@ -7,12 +7,19 @@
 //
 //   helperclient launch BUNDLE-PATH [--count N] [--auth external|none|BYTE-COUNT] [--path-as-data]
 //   helperclient undeclared     (a message that the helper's interface does not declare)
+//   helperclient raw HEX-BYTES  (writes the bytes to the helper's socket as they are, ends its
+//                                side, and prints "closed" once the helper has closed the
+//                                connection)
 #import <Foundation/Foundation.h>
 #import <Security/Security.h>
 
+#include <poll.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 #import "LaunchCorvaneProtocol.h"
 
@@ -79,14 +86,48 @@ static NSData *Authorization(const char *kind)
 static int Usage(void)
 {
     fprintf(stderr, "usage: helperclient launch BUNDLE-PATH [--count N] [--auth external|none|BYTE-COUNT] "
-                    "[--path-as-data]\n       helperclient undeclared\n");
+                    "[--path-as-data]\n       helperclient undeclared\n       helperclient raw HEX-BYTES\n");
     return 1;
+}
+
+static int SendRaw(const char *hex)
+{
+    struct sockaddr_un address = {.sun_family = AF_UNIX};
+    snprintf(address.sun_path, sizeof address.sun_path, "%s/%s", getenv("CORVANE_XPC_SERVICES"),
+             [kHelperToolMachServiceName UTF8String]);
+    int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+    if (fd < 0 || connect(fd, (struct sockaddr *)&address, sizeof address) != 0) {
+        perror("helperclient: connect");
+        return 2;
+    }
+    size_t length = strlen(hex) / 2;
+    unsigned char *bytes = malloc(length + 1);
+    for (size_t i = 0; i < length; i++) {
+        sscanf(hex + 2 * i, "%2hhx", &bytes[i]);
+    }
+    // The helper may close the connection before it has read everything.
+    send(fd, bytes, length, MSG_NOSIGNAL);
+    free(bytes);
+    shutdown(fd, SHUT_WR);
+    struct pollfd readable = {.fd = fd, .events = POLLIN};
+    char buffer[4096];
+    while (poll(&readable, 1, 60000) == 1) {
+        if (recv(fd, buffer, sizeof buffer, 0) <= 0) {
+            printf("closed\n");
+            return 0;
+        }
+    }
+    fprintf(stderr, "helperclient: the helper kept the connection open\n");
+    return 2;
 }
 
 int main(int argc, char *argv[])
 {
     @autoreleasepool {
         outputLock = [[NSLock alloc] init];
+        if (argc == 3 && strcmp(argv[1], "raw") == 0) {
+            return SendRaw(argv[2]);
+        }
         BOOL undeclared = argc == 2 && strcmp(argv[1], "undeclared") == 0;
         if (!undeclared && (argc < 3 || strcmp(argv[1], "launch") != 0)) {
             return Usage();
