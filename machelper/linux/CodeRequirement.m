@@ -285,12 +285,16 @@ NSDictionary *CVPeerSignature(int socket, NSString **problem)
     char text[4096];
     ssize_t size = pid > 0 ? getxattr(executable, [kSignatureAttribute UTF8String], text, sizeof text - 1) : -1;
     int error = errno;
-    BOOL sameProcess = pidfd < 0 || pidfd_send_signal(pidfd, 0, NULL, 0) == 0;
+    int liveness = pidfd < 0 || pidfd_send_signal(pidfd, 0, NULL, 0) == 0 ? 0 : errno;
     if (pidfd >= 0) {
         close(pidfd);
     }
-    if (pid <= 0 || !sameProcess) {
+    if (pid <= 0 || liveness == ESRCH) {
         *problem = @"the client's process is gone";
+        return nil;
+    }
+    if (liveness != 0) {
+        *problem = [NSString stringWithFormat:@"cannot tell whether the client's process lives: %s", strerror(liveness)];
         return nil;
     }
     if (size < 0) {
