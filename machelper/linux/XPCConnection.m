@@ -258,6 +258,13 @@ static int ConnectToService(NSString *serviceName, NSString **problem)
                  count:(NSUInteger)count
           errorHandler:(void (^)(NSError *error))errorHandler
 {
+    [_lock lock];
+    BOOL resumed = _resumed;
+    [_lock unlock];
+    if (!resumed) {
+        [NSException raise:NSInternalInconsistencyException
+                    format:@"NSXPCConnection: a message was sent before resume"];
+    }
     CVXPCMethod *method = [_remoteObjectInterface methodForSelector:selector];
     if (method == nil || method.argumentCount != count) {
         [NSException raise:NSInvalidArgumentException
@@ -292,7 +299,6 @@ static int ConnectToService(NSString *serviceName, NSString **problem)
     }
 
     [_lock lock];
-    BOOL resumed = _resumed;
     BOOL invalidated = _invalidated;
     if (!invalidated && pending != nil) {
         NSNumber *sequence = [NSNumber numberWithLongLong:++_lastSequence];
@@ -301,10 +307,6 @@ static int ConnectToService(NSString *serviceName, NSString **problem)
         [_pendingReplies setObject:pending forKey:sequence];
     }
     [_lock unlock];
-    if (!resumed) {
-        [NSException raise:NSInternalInconsistencyException
-                    format:@"NSXPCConnection: a message was sent before resume"];
-    }
     if (invalidated) {
         if (errorHandler != nil) {
             errorHandler(ConnectionError(NSXPCConnectionInvalid, _serviceName, @"was invalidated"));
