@@ -7,6 +7,8 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#import "PropertyList.h"
+
 // An authorization made here. Its external form is the marker followed by random bytes.
 struct AuthorizationOpaqueRef {
     AuthorizationExternalForm externalForm;
@@ -20,23 +22,18 @@ static NSString *DatabasePath(void)
     return (path != NULL && path[0] != '\0') ? [NSString stringWithUTF8String:path] : nil;
 }
 
-// The rights of the database; an empty set when the file does not exist yet, nil when it cannot
-// be read or is not a rights database.
+// The rights of the database at path; an empty set when the file does not exist yet, nil when
+// there is no path or the file cannot be read or is not a rights database.
 static NSDictionary *ReadRights(NSString *path)
 {
+    if (path == nil) {
+        return nil;
+    }
     NSData *data = [NSData dataWithContentsOfFile:path];
     if (data == nil) {
         return [[NSFileManager defaultManager] fileExistsAtPath:path] ? nil : [NSDictionary dictionary];
     }
-    id rights = nil;
-    @try {
-        rights = [NSPropertyListSerialization propertyListWithData:data
-                                                           options:NSPropertyListImmutable
-                                                            format:NULL
-                                                             error:NULL];
-    } @catch (NSException *exception) {
-        // GNUstep raises for some malformed lists where it should return nil.
-    }
+    id rights = CVPropertyListFromData(data);
     return [rights isKindOfClass:[NSDictionary class]] ? rights : nil;
 }
 
@@ -103,8 +100,7 @@ OSStatus AuthorizationCopyRights(AuthorizationRef authorization, const Authoriza
         return errAuthorizationInvalidPointer;
     }
     @autoreleasepool {
-        NSString *path = DatabasePath();
-        NSDictionary *database = path != nil ? ReadRights(path) : nil;
+        NSDictionary *database = ReadRights(DatabasePath());
         if (database == nil) {
             return errAuthorizationInternal;
         }
@@ -158,8 +154,7 @@ OSStatus AuthorizationRightGet(const char *rightName, CFDictionaryRef *rightDefi
         return errAuthorizationInvalidPointer;
     }
     @autoreleasepool {
-        NSString *path = DatabasePath();
-        NSDictionary *database = path != nil ? ReadRights(path) : nil;
+        NSDictionary *database = ReadRights(DatabasePath());
         if (database == nil) {
             return errAuthorizationInternal;
         }

@@ -1,5 +1,7 @@
 #import "XPCPrivate.h"
 
+#import "PropertyList.h"
+
 #include <arpa/inet.h>
 #include <errno.h>
 #include <stdint.h>
@@ -99,15 +101,7 @@ NSDictionary *CVXPCReceiveMessage(int fd, NSString **problem)
         *problem = @"the stream ended inside a message";
         return nil;
     }
-    id message = nil;
-    @try {
-        message = [NSPropertyListSerialization propertyListWithData:body
-                                                            options:NSPropertyListImmutable
-                                                             format:NULL
-                                                              error:NULL];
-    } @catch (NSException *exception) {
-        // GNUstep raises for some malformed lists where it should return nil.
-    }
+    id message = CVPropertyListFromData(body);
     if (![message isKindOfClass:[NSDictionary class]]) {
         *problem = @"a message is not a property-list dictionary";
         return nil;
