@@ -94,11 +94,20 @@ struct MappedViewTraits {
     static void Close(Handle h) noexcept { ::UnmapViewOfFile(h); }
 };
 
+// An event-log source (RegisterEventSourceW).
+struct EventSourceTraits {
+    using Handle = HANDLE;
+    static Handle Empty() noexcept { return nullptr; }
+    static bool IsValid(Handle h) noexcept { return h != nullptr; }
+    static void Close(Handle h) noexcept { ::DeregisterEventSource(h); }
+};
+
 using KernelHandle = ScopedHandle<KernelHandleTraits>;
 using FindHandle = ScopedHandle<FindHandleTraits>;
 using RegistryKeyHandle = ScopedHandle<RegistryKeyTraits>;
 using ModuleHandle = ScopedHandle<ModuleTraits>;
 using LocalMemory = ScopedHandle<LocalMemoryTraits>;
 using MappedView = ScopedHandle<MappedViewTraits>;
+using EventSource = ScopedHandle<EventSourceTraits>;
 
 }  // namespace corvane
