@@ -180,14 +180,17 @@ def bench_wine(tree, sfxbuild, alextract, win64, work, runs):
         fresh(temp)()
         fresh(out)()
     print("\nstub under Wine: installer %.1f MB (%s)" % (os.path.getsize(installer) / 1e6, load()))
+    # The last row is what starting a program that does nothing costs from here under Wine: it
+    # is part of the stub's figure.
     results = interleaved([("sfxstub -i silent, Wine", [wine_run, runexe, "--env", "TEMP=" + windows_temp, "--env",
                                                         "TMP=" + windows_temp, "--", installer, "-i", "silent"]),
-                           ("engine natively", [alextract, installer, out])], runs, clear)
+                           ("engine natively", [alextract, installer, out]),
+                           ("a program that ends, Wine", [wine_run, runexe, "--", launcher])], runs, clear)
     native = results["engine natively"][0]
     # No peak memory here: the stub runs as a process of Wine's, not as a child that GNU time sees.
-    print("  %-23s %9s %9s" % ("extractor", "seconds", "/ native"))
+    print("  %-26s %9s %9s" % ("run", "seconds", "/ native"))
     for name, (seconds, _) in results.items():
-        print("  %-23s %9.3f %9.2f" % (name, seconds, seconds / native))
+        print("  %-26s %9.3f %9.2f" % (name, seconds, seconds / native))
     for folder in (temp, out, payload):
         shutil.rmtree(folder, ignore_errors=True)
     return results["sfxstub -i silent, Wine"][0] / native
