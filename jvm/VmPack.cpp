@@ -1,7 +1,12 @@
 #include "VmPack.h"
 
-// The VM pack flow is not built yet: every request obtains nothing, so the selection goes on to
-// its "no VM" report.
-std::unique_ptr<JavaVm> ObtainVmFromPack(const VmPackRequest&, const JavaOptions&) {
-    return nullptr;
+#include "PackDestination.h"
+#include "PackDownloader.h"
+#include "PackInstall.h"
+
+std::unique_ptr<JavaVm> ObtainVmFromPack(const VmPackRequest& request, const JavaOptions& options) {
+    const std::wstring destination = PackDestination(request.startDirectory, request.address);
+    const PackDownloader downloader{request.silent, request.address, destination};
+    if (!downloader.download()) return nullptr;
+    return InstallPack(destination, request, options);
 }

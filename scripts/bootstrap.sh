@@ -14,6 +14,7 @@ packages=(
   clang-14 libfuzzer-14-dev
   zip unzip libarchive-tools 7zip osslsigncode openssl time
   util-linux e2fsprogs
+  python3-pyftpdlib dpkg-dev
 )
 
 missing=()
@@ -29,13 +30,14 @@ if dpkg-query -W -f='${Status}' wine32:i386 2>/dev/null | grep -q "install ok in
   echo "bootstrap: note: wine32:i386 is installed; the tests start /usr/lib/wine/wine64 directly" >&2
 fi
 
-if [ ${#missing[@]} -eq 0 ]; then
-  exit 0
+if [ ${#missing[@]} -ne 0 ]; then
+  echo "bootstrap: installing ${missing[*]}"
+  SUDO=""
+  if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+  export DEBIAN_FRONTEND=noninteractive
+  $SUDO apt-get update -qq
+  $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 fi
 
-echo "bootstrap: installing ${missing[*]}"
-SUDO=""
-if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
-export DEBIAN_FRONTEND=noninteractive
-$SUDO apt-get update -qq
-$SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+# minizip for the Windows builds, from Debian's zlib source package (fetched only when missing).
+bash "$(dirname "$0")/fetch-minizip.sh"

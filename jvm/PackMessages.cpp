@@ -1,0 +1,12 @@
+#include "PackMessages.h"
+
+#include <cstdio>
+
+void PackMessages::say(std::string_view text) const {
+    if (!silent_) always(text);
+}
+
+void PackMessages::always(std::string_view text) const {
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    std::fflush(stdout);
+}
