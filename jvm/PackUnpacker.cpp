@@ -102,10 +102,9 @@ bool CopyData(PackArchive& archive, HANDLE file) {
 bool WriteFileEntry(PackArchive& archive, const PackEntry& entry, const std::wstring& path,
                     std::uint32_t attributes) {
     CreateFolderChain(FilePath(path).parent(L""));
-    // An existing file is replaced whatever its attributes: a read-only, hidden or system file
-    // would otherwise refuse CREATE_ALWAYS.
-    if (FilePath(path).exists() && !FilePath(path).isDirectory())
-        ::SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
+    // An existing file is removed first, whatever its attributes (a read-only, hidden or system
+    // file refuses CREATE_ALWAYS), so that the new one gets the entry's attributes.
+    if (FilePath(path).exists() && !FilePath(path).isDirectory()) RemoveFile(path);
     const DWORD fileAttributes =
         attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
                       FILE_ATTRIBUTE_ARCHIVE);

@@ -9,6 +9,7 @@ import subprocess
 import tempfile
 import threading
 import time
+import unittest
 import zipfile
 
 import corvane
@@ -101,30 +102,37 @@ def port_21_taken():
 
 
 class FtpServer:
-    """pyftpdlib's anonymous read-only server for `folder` on 127.0.0.1, port 21 (WinINet always
-    connects to that port). It runs under Debian's own python3, which has python3-pyftpdlib.
-    Use as a context manager; skip the test first when port_21_taken()."""
+    """An anonymous read-only FTP server for `folder` on 127.0.0.1, port 21 (WinINet always
+    connects to that port), run by Debian's own python3, which has python3-pyftpdlib. Use as a
+    context manager; skip the test first when port_21_taken(). When another server got the port
+    in between, the test is skipped."""
 
     PYTHON = "/usr/bin/python3"
+    SCRIPT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "ftp_server.py")
 
     def __init__(self, folder):
         self.folder = folder
+        self.banner = "corvane-test-%d-%d" % (os.getpid(), id(self))
         self.proc = None
 
     def __enter__(self):
-        self.proc = subprocess.Popen([self.PYTHON, "-m", "pyftpdlib", "-i", "127.0.0.1", "-p", "21",
-                                      "-d", self.folder], stdout=subprocess.DEVNULL,
-                                     stderr=subprocess.DEVNULL)
+        self.proc = subprocess.Popen([self.PYTHON, self.SCRIPT, self.folder, self.banner],
+                                     stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
         deadline = time.monotonic() + 30
         while time.monotonic() < deadline:
             if self.proc.poll() is not None:
-                raise AssertionError("the FTP server ended at once (is python3-pyftpdlib installed?)")
+                error = self.proc.stderr.read().decode(errors="replace")
+                taken = port_21_taken()
+                if taken:
+                    raise unittest.SkipTest("FTP cases skipped: " + taken)
+                raise AssertionError("the FTP server ended at once: " + error)
             try:
-                with socket.create_connection(("127.0.0.1", 21), timeout=1) as s:
-                    if s.recv(3) == b"220":
+                with socket.create_connection(("127.0.0.1", 21), timeout=5) as s:
+                    if self.banner.encode() in s.recv(200):
                         return self
             except OSError:
-                time.sleep(0.1)
+                pass
+            time.sleep(0.1)
         self.__exit__()
         raise AssertionError("the FTP server did not answer on port 21")
 
@@ -136,6 +144,7 @@ class FtpServer:
             except subprocess.TimeoutExpired:
                 self.proc.kill()
                 self.proc.wait()
+            self.proc.stderr.close()
 
 
 def fakejava_bytes(variant="java"):
