@@ -160,17 +160,14 @@ bool PackDownloader::download() const {
         messages.say("\nWininet Error code: " + Number(::GetLastError()) + "\n");
         return false;
     }
-    std::optional<Request> request;
-    if (address.compare(0, 4, L"http") == 0) {
-        request = OpenHttp(internet.get(), address, messages);
-        if (!request) return false;
-    } else if (address.compare(0, 3, L"ftp") == 0) {
-        request = OpenFtp(internet.get(), address, messages);
-        if (!request) return false;
-    }
-    if (!request) {
+    // "http" covers "https" too.
+    const bool http = address.compare(0, 4, L"http") == 0;
+    if (!http && address.compare(0, 3, L"ftp") != 0) {
+        // Any other address opens nothing to read from.
         messages.say("\nAttempt to download VM failed");
         return false;
     }
-    return Transfer(request->file.get(), request->expectedSize, destination, messages);
+    const std::optional<Request> request = http ? OpenHttp(internet.get(), address, messages)
+                                                : OpenFtp(internet.get(), address, messages);
+    return request && Transfer(request->file.get(), request->expectedSize, destination, messages);
 }

@@ -107,11 +107,14 @@ std::string Field(std::uint16_t id, const std::string& data) {
     return bytes + data;
 }
 
-std::string Time(std::int32_t seconds) {
-    std::string bytes;
-    for (int i = 0; i < 4; ++i)
-        bytes += static_cast<char>((static_cast<std::uint32_t>(seconds) >> (8 * i)) & 0xFF);
-    return bytes;
+// A "UT" field: the flags byte, then each time as four bytes, least significant first.
+std::string UtField(char flags, std::initializer_list<std::int32_t> times) {
+    std::string data(1, flags);
+    for (std::int32_t seconds : times) {
+        for (int i = 0; i < 4; ++i)
+            data += static_cast<char>((static_cast<std::uint32_t>(seconds) >> (8 * i)) & 0xFF);
+    }
+    return Field(0x5455, data);
 }
 
 TEST(PackEntryRules, ExtendedTimestampsAreReadFromTheUtField) {
@@ -124,15 +127,14 @@ TEST(PackEntryRules, ExtendedTimestampsAreReadFromTheUtField) {
         std::optional<std::int64_t> modified, accessed, created;
     } cases[] = {
         {"no extra field", "", {}, {}, {}},
-        {"local header: all three",
-         Field(0x5455, "\x07" + Time(981173106) + Time(981173107) + Time(981173108)), 981173106,
+        {"local header: all three", UtField(7, {981173106, 981173107, 981173108}), 981173106,
          981173107, 981173108},
-        {"central directory: flags name three, data holds one",
-         Field(0x5455, "\x03" + Time(981173106)), 981173106, {}, {}},
-        {"after another field", unixField + Field(0x5455, "\x01" + Time(-86400)), -86400, {}, {}},
-        {"access time only", Field(0x5455, "\x02" + Time(1000)), {}, 1000, {}},
-        {"flags without data", Field(0x5455, "\x01"), {}, {}, {}},
-        {"truncated field", Field(0x5455, "\x01" + Time(5)).substr(0, 7), {}, {}, {}},
+        {"central directory: flags name three, data holds one", UtField(3, {981173106}),
+         981173106, {}, {}},
+        {"after another field", unixField + UtField(1, {-86400}), -86400, {}, {}},
+        {"access time only", UtField(2, {1000}), {}, 1000, {}},
+        {"flags without data", UtField(1, {}), {}, {}, {}},
+        {"truncated field", UtField(1, {5}).substr(0, 7), {}, {}, {}},
         {"other fields only", unixField, {}, {}, {}},
     };
     for (const auto& c : cases) {

@@ -89,15 +89,19 @@ class HttpDownload(PackCase):
             ("/error.vm", "\nCould not connect to the specified URL\nHTTP Status code: 500\n"),
             # The connection drops half way: the part written is removed.
             ("/dropped.vm", DOWNLOAD_FAILED),
-            (None, "\nError in opening internet connection with URL\n\nWininet Error code: 12029\n"
-                   "\nCould not connect to the specified URL\nHTTP Status code: 0\n"),
+            ("unreachable", "\nError in opening internet connection with URL\n"
+                            "\nWininet Error code: 12029\n"
+                            "\nCould not connect to the specified URL\nHTTP Status code: 0\n"),
+            # Neither HTTP nor FTP: nothing to read from.
+            ("gopher", DOWNLOAD_FAILED),
         ]
+        addresses = {"unreachable": "http://127.0.0.1:%d/jre.vm" % packkit.unused_port(),
+                     "gopher": "gopher://127.0.0.1/jre.vm"}
         with packkit.HttpServer(replies) as server:
             for path, lines in cases:
                 for silent in (False, True):
                     with self.subTest(path=path, silent=silent):
-                        address = (server.url(path) if path else
-                                   "http://127.0.0.1:%d/jre.vm" % packkit.unused_port())
+                        address = addresses.get(path) or server.url(path)
                         output, vm = self.obtain(address, silent=silent)
                         self.assertEqual(output, "" if silent else START + lines)
                         self.assertIsNone(vm)
