@@ -110,7 +110,8 @@ class HttpDownload(PackCase):
 
     def test_the_64_bit_folder_set_takes_the_pack_when_windows_has_no_jvmspecs(self):
         pack = packkit.pack_bytes(packkit.runtime_zip())
-        product = self.path("product64")
+        # A folder name outside ASCII too: the pack's file is written by its wide path.
+        product = self.path("produkt-\u00fc\u4e2d")
         os.makedirs(os.path.join(product, "Windows_Pure_64_Bit", "jvmspecs"))
         with packkit.HttpServer({"/jre.vm": Reply(pack)}) as server:
             output, vm = self.obtain(server.url("/jre.vm"), product=product)

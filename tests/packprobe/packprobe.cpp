@@ -1,6 +1,6 @@
 // Windows-side test program for the VM pack flow: runs one of its steps with the real code, so
 // that the tests can drive it against real servers and packs. What the flow writes to standard
-// output stays there untouched; the program's own report is one line on standard error.
+// output stays there untouched; the program's own report is one line on standard error, in UTF-8.
 //
 //   packprobe obtain ADDRESS START_DIR APPLICABLE VALUE [silent]
 //       ObtainVmFromPack; reports "vm: PATH" (the record's executable) or "vm: none"
@@ -12,9 +12,24 @@
 #include "JavaOptions.h"
 #include "PackUnpacker.h"
 #include "VmPack.h"
+#include "win32.h"
 
 #include <cstdio>
 #include <string>
+
+namespace {
+
+void Report(const std::wstring& line) {
+    const std::wstring text = line + L"\n";
+    const int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
+                                         nullptr, 0, nullptr, nullptr);
+    std::string bytes(static_cast<size_t>(size), '\0');
+    WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), bytes.data(), size,
+                        nullptr, nullptr);
+    fwrite(bytes.data(), 1, bytes.size(), stderr);
+}
+
+}  // namespace
 
 int wmain(int argc, wchar_t** argv) {
     const std::wstring command = argc > 1 ? argv[1] : L"";
@@ -26,15 +41,16 @@ int wmain(int argc, wchar_t** argv) {
         request.checksumValue = argv[5];
         request.silent = argc == 7 && std::wstring(argv[6]) == L"silent";
         const auto vm = ObtainVmFromPack(request, JavaOptions{});
-        fwprintf(stderr, L"vm: %ls\n", vm ? vm->executablePath().c_str() : L"none");
+        Report(L"vm: " + (vm ? vm->executablePath() : L"none"));
         return 0;
     }
     if (command == L"md5" && argc == 3) {
-        fprintf(stderr, "md5: %s\n", Md5OfFile(argv[2]).c_str());
+        const std::string digest = Md5OfFile(argv[2]);
+        Report(L"md5: " + std::wstring(digest.begin(), digest.end()));
         return 0;
     }
     if (command == L"unpack" && argc == 4) {
-        fprintf(stderr, "unpacked: %s\n", UnpackPack(argv[2], argv[3]) ? "yes" : "no");
+        Report(UnpackPack(argv[2], argv[3]) ? L"unpacked: yes" : L"unpacked: no");
         return 0;
     }
     fputws(L"usage: packprobe obtain ADDRESS START_DIR APPLICABLE VALUE [silent]\n"
