@@ -3,10 +3,8 @@ the test, and VM packs made with Python's zipfile and with Info-ZIP zip."""
 import http.server
 import io
 import os
-import shutil
 import socket
 import subprocess
-import tempfile
 import threading
 import time
 import unittest
@@ -17,14 +15,14 @@ import corvane
 FAKEJAVA = corvane.build_path("tests", "fakejava")
 BLOCK = 1024
 
-# WinINet under Wine takes a proxy from these; the servers are local.
-PROXY_VARIABLES = ("http_proxy", "https_proxy", "ftp_proxy", "all_proxy",
-                   "HTTP_PROXY", "HTTPS_PROXY", "FTP_PROXY", "ALL_PROXY")
 
 
-def wine_env():
-    """The Unix environment for Wine in these tests: no proxy."""
-    return {k: v for k, v in os.environ.items() if k not in PROXY_VARIABLES}
+def drop_proxies():
+    """Removes the proxy variables from this test process's environment, which the Windows
+    programs inherit: WinINet under Wine would send the requests for the local servers there."""
+    for name in ("http_proxy", "https_proxy", "ftp_proxy", "all_proxy"):
+        os.environ.pop(name, None)
+        os.environ.pop(name.upper(), None)
 
 
 class Reply:
@@ -224,11 +222,3 @@ def write(path, data):
     with open(path, "wb") as f:
         f.write(data)
     return path
-
-
-def scratch_copy(path):
-    """A temporary copy of a file (for packs that are deleted by the flow)."""
-    handle, copy = tempfile.mkstemp()
-    os.close(handle)
-    shutil.copyfile(path, copy)
-    return copy

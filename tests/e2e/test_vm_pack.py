@@ -29,10 +29,13 @@ COMPANY = "company: Oracle Corporation\n"
 INSTALLED = EXTRACTING + EXTRACTED + COMPANY
 
 
+def setUpModule():
+    packkit.drop_proxies()
+
+
 def probe(*args):
     """Runs packprobe; returns (standard output with "\\n" line ends, its report line)."""
-    proc = subprocess.run([corvane.WINE_RUN, PROBE] + list(args), capture_output=True,
-                          env=packkit.wine_env(), timeout=300)
+    proc = subprocess.run([corvane.WINE_RUN, PROBE] + list(args), capture_output=True, timeout=300)
     report = proc.stderr.decode("utf-8", "replace").replace("\r\n", "\n").strip()
     if proc.returncode != 0:
         raise AssertionError("packprobe %s failed: %s" % (args, report))
