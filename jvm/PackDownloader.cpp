@@ -150,8 +150,7 @@ bool Transfer(HINTERNET request, std::optional<unsigned long long> expectedSize,
 
 }  // namespace
 
-bool PackDownloader::download() const {
-    const PackMessages messages(silent);
+bool PackDownloader::download(const PackMessages& messages) const {
     messages.say("\nDownloading VM Pack - Please Wait!!!\n");
     InternetHandle internet(::InternetOpenW(L"InetURL/1.0", INTERNET_OPEN_TYPE_PRECONFIG, nullptr,
                                             nullptr, 0));

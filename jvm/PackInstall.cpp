@@ -27,8 +27,7 @@ std::wstring JavaInTarget(const std::wstring& target) {
 }
 
 std::unique_ptr<JavaVm> InstallPack(const std::wstring& pack, const VmPackRequest& request,
-                                    const JavaOptions& options) {
-    const PackMessages messages(request.silent);
+                                    const JavaOptions& options, const PackMessages& messages) {
     if (request.checksumApplicable == L"true") {
         messages.say("\nVerifying the downloaded JVM with MD5 checksum specified\n");
         if (!ChecksumMatches(pack, request.checksumValue, messages)) {

@@ -8,6 +8,8 @@
 #include <memory>
 #include <string>
 
+class PackMessages;
+
 // The runtime's executable below the target folder (which ends with a backslash):
 // target\bin\java.exe when target\bin exists, else target\jre\bin\java.exe when target\jre\bin
 // exists, else empty.
@@ -18,6 +20,6 @@ std::wstring JavaInTarget(const std::wstring& target);
 // into the target folder of request.startDirectory and removes it. Returns the record of the
 // runtime's executable (made also when none was found: its path is then empty and the launch
 // fails), or none when the checksum differs (the pack then stays) or the pack cannot be
-// unpacked.
+// unpacked. Its progress and failures are written through `messages`.
 std::unique_ptr<JavaVm> InstallPack(const std::wstring& pack, const VmPackRequest& request,
-                                    const JavaOptions& options);
+                                    const JavaOptions& options, const PackMessages& messages);

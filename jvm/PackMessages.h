@@ -12,7 +12,11 @@ public:
     void say(std::string_view text) const;
     // Writes the text also when the launcher is silent.
     void always(std::string_view text) const;
+    // Ends the line that the last text left open, if it did: some failure messages end without a
+    // line end, and the launcher's error line that follows them belongs on a line of its own.
+    void endLine() const;
 
 private:
     bool silent_;
+    mutable bool lineOpen_ = false;
 };

@@ -27,6 +27,8 @@ DOWNLOAD_FAILED = "\nAttempt to download VM failed"
 # company), not by the pack flow: it shows also when the launcher is silent.
 COMPANY = "company: Oracle Corporation\n"
 INSTALLED = EXTRACTING + EXTRACTED + COMPANY
+# The three failure messages above that end without a line end are followed by one, so that the
+# launcher's error line starts a line of its own: "+ \n" below.
 
 
 def setUpModule():
@@ -91,12 +93,12 @@ class HttpDownload(PackCase):
             ("/missing.vm", "\nCould not connect to the specified URL\nHTTP Status code: 404\n"),
             ("/error.vm", "\nCould not connect to the specified URL\nHTTP Status code: 500\n"),
             # The connection drops half way: the part written is removed.
-            ("/dropped.vm", DOWNLOAD_FAILED),
+            ("/dropped.vm", DOWNLOAD_FAILED + "\n"),
             ("unreachable", "\nError in opening internet connection with URL\n"
                             "\nWininet Error code: 12029\n"
                             "\nCould not connect to the specified URL\nHTTP Status code: 0\n"),
             # Neither HTTP nor FTP: nothing to read from.
-            ("gopher", DOWNLOAD_FAILED),
+            ("gopher", DOWNLOAD_FAILED + "\n"),
         ]
         addresses = {"unreachable": "http://127.0.0.1:%d/jre.vm" % packkit.unused_port(),
                      "gopher": "gopher://127.0.0.1/jre.vm"}
@@ -180,9 +182,9 @@ class Checksums(PackCase):
         checked = START + VERIFYING + "\n"
         cases = [
             ("true", md5, checked + PASSED + INSTALLED, True),
-            ("true", md5.upper(), checked + MISMATCH, False),
-            ("true", "0" * 32, checked + MISMATCH, False),
-            ("true", "", checked + MISMATCH, False),
+            ("true", md5.upper(), checked + MISMATCH + "\n", False),
+            ("true", "0" * 32, checked + MISMATCH + "\n", False),
+            ("true", "", checked + MISMATCH + "\n", False),
             # Only the exact word "true" asks for the check.
             ("TRUE", "0" * 32, START + INSTALLED, True),
             ("", "0" * 32, START + INSTALLED, True),
@@ -230,7 +232,7 @@ class Unpacking(PackCase):
         pack = packkit.zip_bytes([("readme.txt", b"no runtime here"), ("vm.properties", b"x=1\n")])
         with packkit.HttpServer({"/jre.vm": Reply(pack), "/junk.vm": Reply(b"not a ZIP archive")}) as server:
             output, vm = self.obtain(server.url("/jre.vm"))
-            self.assertEqual(output, START + EXTRACTING + NOT_EXTRACTED)
+            self.assertEqual(output, START + EXTRACTING + NOT_EXTRACTED + "\n")
             self.assertIsNone(vm)
             self.assertEqual(self.jvmspecs(), ["downloadIntermediary"])
             self.assertEqual(packkit.tree(os.path.join(self.product, "Windows", "jvmspecs")),
@@ -240,7 +242,7 @@ class Unpacking(PackCase):
             # A file that is no ZIP archive at all: removed, and nothing unpacked.
             product = packkit.product(self.path("junk"))
             output, vm = self.obtain(server.url("/junk.vm"), product=product)
-            self.assertEqual(output, START + EXTRACTING + NOT_EXTRACTED)
+            self.assertEqual(output, START + EXTRACTING + NOT_EXTRACTED + "\n")
             self.assertIsNone(vm)
             self.assertEqual(self.jvmspecs(product), ["downloadIntermediary"])
             self.assertEqual(packkit.tree(os.path.join(product, "Windows", "jvmspecs")),
