@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs, only when missing, every Debian package the build and the tests need. Safe to run
-# again: a machine that has everything installs nothing and does not touch the network.
+# Installs, only when missing, every Debian package the build and the tests need, and fetches
+# minizip's sources for the Windows builds (scripts/fetch-minizip.sh). Safe to run again: a
+# machine and tree that have everything install and fetch nothing and do not touch the network.
 set -euo pipefail
 
 packages=(
