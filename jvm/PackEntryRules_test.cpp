@@ -26,7 +26,7 @@ TEST(PackEntryRules, CleaningDropsDrivesLeadingSeparatorsAndUpwardParts) {
         {L"a\\b\\..\\c\\..\\d.txt", L"d.txt"},  // rounds until nothing changes
         {L"C:\\C:\\x", L"x"},
         {L"x\\..\\C:\\..\\..\\y", L"y"},
-        {L"x\\..\\..\\y.txt", L"..\\y.txt"},  // left to IsPlaceable
+        {L"x\\..\\..\\y.txt", L"..\\y.txt"},  // IsPlaceable refuses it
         {L"../y.txt", L"../y.txt"},
         {L"", L""},
         {L"C:", L""},
