@@ -137,16 +137,20 @@ std::vector<JavaVm*> CandidateSearch(const std::vector<std::wstring>& tokens,
         for (const auto& entry : inventory.entries()) {
             JavaVm* vm = entry.get();
             if (std::find(candidates.begin(), candidates.end(), vm) != candidates.end()) continue;
-            const std::wstring subject = L"list search, token " + token + L", " + vm->origin +
-                                         L": " + DescribeVm(*vm) + L": ";
+            // The description looks at the disk; it is made only for a report that is read.
+            const auto verdictLine = [&](const std::wstring& verdict) {
+                if (report.enabled())
+                    report.line(L"list search, token " + token + L", " + vm->origin + L": " +
+                                DescribeVm(*vm) + L": " + verdict);
+            };
             if (BitnessRefused(vm->is64Bit, platform)) {
-                report.line(subject + L"refused by bitness (platform " + std::to_wstring(platform) +
+                verdictLine(L"refused by bitness (platform " + std::to_wstring(platform) +
                             (platform == 1 ? L" refuses 32-bit VMs)" : L" refuses 64-bit VMs)"));
                 continue;
             }
             vm->options = options;
             const TokenVerdict verdict = JudgeToken(*vm, token);
-            report.line(subject + (verdict.matched ? L"candidate, " : L"refused by ") + verdict.reason);
+            verdictLine((verdict.matched ? L"candidate, " : L"refused by ") + verdict.reason);
             if (verdict.matched) candidates.push_back(vm);
         }
     }

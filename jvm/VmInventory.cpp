@@ -248,8 +248,9 @@ void VmInventory::removeDuplicates(const SelectionReport& report) {
             unique.push_back(std::move(entry));
             continue;
         }
-        report.line(entry->origin + L": " + DescribeVm(*entry) + L": dropped, the same as " +
-                    seen->origin);
+        if (report.enabled())
+            report.line(entry->origin + L": " + DescribeVm(*entry) + L": dropped, the same as " +
+                        seen->origin);
     }
     entries_ = std::move(unique);
 }

@@ -189,6 +189,7 @@ std::unique_ptr<JavaVm> SelectVm(const SelectionRequest& request, const JavaOpti
     }
     if (!vm) vm = request.buildProperties ? ByBuildPolicy(request, options, report)
                                           : StandardSearch(request, options, report);
+    if (!report.enabled()) return vm;
     if (vm) report.line(L"chosen: " + DescribeVm(*vm) + L", from " + vm->origin);
     else report.line(L"no VM chosen");
     return vm;
