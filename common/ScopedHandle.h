@@ -109,6 +109,14 @@ struct CryptHashTraits {
     static void Close(Handle h) noexcept { ::CryptDestroyHash(h); }
 };
 
+// An event-log source (RegisterEventSourceW).
+struct EventSourceTraits {
+    using Handle = HANDLE;
+    static Handle Empty() noexcept { return nullptr; }
+    static bool IsValid(Handle h) noexcept { return h != nullptr; }
+    static void Close(Handle h) noexcept { ::DeregisterEventSource(h); }
+};
+
 using KernelHandle = ScopedHandle<KernelHandleTraits>;
 using FindHandle = ScopedHandle<FindHandleTraits>;
 using RegistryKeyHandle = ScopedHandle<RegistryKeyTraits>;
@@ -117,5 +125,6 @@ using LocalMemory = ScopedHandle<LocalMemoryTraits>;
 using MappedView = ScopedHandle<MappedViewTraits>;
 using CryptContext = ScopedHandle<CryptContextTraits>;
 using CryptHash = ScopedHandle<CryptHashTraits>;
+using EventSource = ScopedHandle<EventSourceTraits>;
 
 }  // namespace corvane

@@ -14,13 +14,7 @@ const Console& Console::instance() {
 
 void Console::writeErrorLine(const std::wstring& message) const noexcept {
     try {
-        std::wstring title;
-        try {
-            title = StringTable::instance().text(strings::ErrorTitle);
-        } catch (const StringTableException&) {
-            title = L"Veltrun Error";
-        }
-        const std::wstring line = errorLineText(title, message);
+        const std::wstring line = errorLineText(errorTitle(), message);
         // WriteConsoleW fails on anything but a console, so a redirected standard error gets
         // nothing. (GetConsoleMode cannot decide it: the "CONOUT$" handle is write-only.)
         DWORD written = 0;
