@@ -3,6 +3,7 @@ HTTP and FTP from servers on 127.0.0.1 with the progress marks and every message
 and the two-stage unpack of packs made with zipfile and Info-ZIP zip, with the rules for entry
 names, attributes and times."""
 import hashlib
+import io
 import os
 import subprocess
 import time
@@ -333,7 +334,7 @@ class Unpacking(PackCase):
                                                ("lib/after.txt", good)]))
         # Damage the compressed data of lib/broken.txt: it inflates to something else, or not at
         # all, and either way its CRC-32 does not match.
-        with zipfile.ZipFile(packkit.io.BytesIO(bytes(runtime))) as z:
+        with zipfile.ZipFile(io.BytesIO(bytes(runtime))) as z:
             info = z.getinfo("lib/broken.txt")
         data_start = info.header_offset + 30 + len(info.filename.encode()) + len(info.extra)
         for at in range(data_start + 5, data_start + info.compress_size - 5, 7):
