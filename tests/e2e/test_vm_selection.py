@@ -12,6 +12,7 @@ import os
 import shutil
 import subprocess
 import tempfile
+import time
 
 import corvane
 import stubkit
@@ -52,13 +53,19 @@ def reg_file(keys):
 
 
 def import_registry(keys, env):
-    """Writes the keys into the registry of the prefix that `env` names (reg import)."""
+    """Writes the keys into the registry of the prefix that `env` names (reg import). On a busy
+    machine reg has been seen to fail once and succeed when run again; it gets three tries."""
     with tempfile.NamedTemporaryFile("w", suffix=".reg", delete=False, encoding="utf-16") as f:
         f.write(reg_file(keys))
     try:
-        proc = subprocess.run(["/usr/lib/wine/wine64", "reg", "import", win_path(f.name)],
-                              env=env, capture_output=True, timeout=120)
-        assert proc.returncode == 0, proc
+        for attempt in range(3):
+            proc = subprocess.run(["/usr/lib/wine/wine64", "reg", "import", win_path(f.name)],
+                                  env=env, capture_output=True, timeout=120)
+            if proc.returncode == 0:
+                return
+            time.sleep(1)
+        raise AssertionError("reg import failed (%d): %s %s" % (
+            proc.returncode, proc.stdout.decode(errors="replace"), proc.stderr.decode(errors="replace")))
     finally:
         os.unlink(f.name)
 
