@@ -1,6 +1,7 @@
 #include "ALPkArchive.h"
 
 #include "ALFile.h"
+#include "ALMemberName.h"
 #include "ALText.h"
 
 #include <algorithm>
@@ -67,28 +68,7 @@ private:
     bool openedHere_;
 };
 
-// ".." and the steps Windows reads as ".." because it drops trailing dots and spaces from
-// path components (".. ", "..."): only dots and spaces, starting with two dots.
-bool IsParentStep(const std::wstring& step) {
-    if (step.size() < 2 || step[0] != L'.' || step[1] != L'.') return false;
-    return step.find_first_not_of(L". ") == std::wstring::npos;
-}
-
 }  // namespace
-
-bool ALIsUnsafeMemberName(const std::wstring& name) {
-    if (name.empty()) return false;
-    if (name[0] == L'/' || name[0] == L'\\') return true;
-    if (name.size() >= 2 && name[1] == L':') return true;
-    size_t start = 0;
-    while (start <= name.size()) {
-        size_t end = name.find_first_of(L"/\\", start);
-        if (end == std::wstring::npos) end = name.size();
-        if (IsParentStep(name.substr(start, end - start))) return true;
-        start = end + 1;
-    }
-    return false;
-}
 
 ALPkArchive::ALPkArchive(const std::wstring& name) : ALArchive(name, AL_PK_ARCHIVE_FORMAT) {}
 
@@ -338,11 +318,12 @@ int32_t ALPkArchive::ExtractEntry(ALEntryGroup& group, ALEntry& entry) {
     if (entry.IsEncrypted() && !entry.cryptoEngine) {
         return mStatus.SetError(AL_MISSING_CRYPTO_ENGINE, L"Attempt to extract an object without decryption engine");
     }
-    // The name comes from the archive; one that points outside the current folder is refused
-    // before anything is created.
-    if (ALIsUnsafeMemberName(member.mName.GetName()) && !member.mStatus.Failed()) {
-        member.mStatus.SetError(AL_CANT_OPEN_FILE,
-                                L"Refused to write %ls: the name leads outside the target folder", member.mName.c_str());
+    // The name comes from the archive; one that points outside the current folder, at a device or
+    // at no possible file is refused before anything is created.
+    const ALNameJudgement judgement = ALJudgeMemberName(member.mName.GetName());
+    if (ALRefusedOnExtraction(judgement) && !member.mStatus.Failed()) {
+        member.mStatus.SetError(AL_CANT_OPEN_FILE, L"Refused to write %ls: %ls", member.mName.c_str(),
+                                judgement.Reason().c_str());
     }
     member.Create(member.GetSize());
     if (!member.mStatus.Failed()) {

@@ -319,24 +319,48 @@ TEST(ALPkArchive, NamesAreDecodedByTheUtf8Flag) {
     EXPECT_EQ(r.names[1], L"plain.txt");
 }
 
-TEST(ALPkArchive, UnsafeNamesAreRefusedAndTheOthersExtracted) {
-    const char* unsafe[] = {"../escape.txt", "a/../../escape.txt", "..\\escape.txt", "/tmp/escape.txt",
-                            "\\escape.txt", "C:/escape.txt", "c:escape.txt", "dir/..", ".. /escape.txt",
-                            "a/... \\... \\escape.txt", "x/..."};
-    for (const char* name : unsafe) {
+TEST(ALPkArchive, RefusedNamesFailAloneAndTheOthersAreExtracted) {
+    struct Case {
+        const char* name;
+        const wchar_t* reason;
+    } cases[] = {
+        {"../escape.txt", L"the name leads outside the target folder"},
+        {"a/../../escape.txt", L"the name leads outside the target folder"},
+        {"..\\escape.txt", L"the name leads outside the target folder"},
+        {"/tmp/escape.txt", L"the name leads outside the target folder"},
+        {"\\escape.txt", L"the name leads outside the target folder"},
+        {"C:/escape.txt", L"the name leads outside the target folder"},
+        {"c:escape.txt", L"the name leads outside the target folder"},
+        {"dir/..", L"the name leads outside the target folder"},
+        {".. /escape.txt", L"the name leads outside the target folder"},
+        {"a/... \\... \\escape.txt", L"the name leads outside the target folder"},
+        {"x/...", L"the name leads outside the target folder"},
+        {"COM9", L"COM9 names a device, not a file"},
+        {"data/com9.txt", L"com9.txt names a device, not a file"},
+        {"NUL.txt", L"NUL.txt names a device, not a file"},
+        {"aux.properties", L"aux.properties names a device, not a file"},
+        {"LPT1.log", L"LPT1.log names a device, not a file"},
+        {"CONIN$", L"CONIN$ names a device, not a file"},
+        {"nul. ", L"nul.  names a device, not a file"},
+        {"data/escape.txt:stream", L"escape.txt:stream holds a character Windows does not allow"},
+    };
+    for (const Case& c : cases) {
         ScratchFolder scratch;
-        WriteFile("evil.zip", BuildZip({Member("good1.txt", Text("1")), Member(name, Text("bad")),
+        WriteFile("evil.zip", BuildZip({Member("good1.txt", Text("1")), Member(c.name, Text("bad")),
                                         Member("good2.txt", Text("2"))}));
         const Outcome r = ReadAndExtract("evil.zip");
-        EXPECT_EQ(r.result, AL_CANT_OPEN_FILE) << name << ": " << U8(r.text);
-        EXPECT_NE(r.text.find(L"leads outside the target folder"), std::wstring::npos) << U8(r.text);
-        EXPECT_EQ(ReadText("out/good1.txt"), "1") << name;
-        EXPECT_EQ(ReadText("out/good2.txt"), "2") << name;
-        EXPECT_FALSE(fs::exists("escape.txt")) << name;
-        EXPECT_FALSE(fs::exists(fs::temp_directory_path() / "escape.txt")) << name;
-    }
-    for (const char* name : {"a..b.txt", "..hidden", "...x", "dir/sub/./f", "x/. /y"}) {
-        EXPECT_FALSE(ALIsUnsafeMemberName(ALUtf8ToWide(name))) << name;
+        EXPECT_EQ(r.result, AL_CANT_OPEN_FILE) << c.name << ": " << U8(r.text);
+        EXPECT_EQ(r.text.rfind(ALUtf8ToWide(c.name) + L": Refused to write " + ALUtf8ToWide(c.name) + L": " + c.reason, 0),
+                  0u)
+            << U8(r.text);
+        EXPECT_EQ(ReadText("out/good1.txt"), "1") << c.name;
+        EXPECT_EQ(ReadText("out/good2.txt"), "2") << c.name;
+        EXPECT_EQ(r.memberCodes, (std::vector<int32_t>{0, AL_CANT_OPEN_FILE, 0})) << c.name;
+        // Nothing of the member was written anywhere.
+        size_t files = 0;
+        for (const auto& e : fs::recursive_directory_iterator(".")) files += e.is_regular_file() ? 1 : 0;
+        EXPECT_EQ(files, 3u) << c.name;  // evil.zip and the two good members
+        EXPECT_FALSE(fs::exists(fs::temp_directory_path() / "escape.txt")) << c.name;
     }
 }
 
