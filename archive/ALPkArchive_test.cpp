@@ -141,6 +141,9 @@ TEST(ALPkArchive, DamagedDirectories) {
     // A signature table that happens to hold "PK" 5 6, followed by a directory size of 10.
     Bytes signatureInTrailer = Concat({good, Text("xxPK\x05\x06"), Bytes(8, 1), Bytes{10, 0, 0, 0}, Random(40, 2)});
     Bytes longTrailer = Concat({good, Bytes(66001, 0)});
+    // A directory size of 2 GiB in the end record: the directory would start before the file.
+    Bytes hugeDirectory = good;
+    for (int i = 0; i < 4; ++i) hugeDirectory[hugeDirectory.size() - 22 + 12 + i] = i == 3 ? 0x80 : 0;
 
     struct Case {
         const char* what;
@@ -154,6 +157,8 @@ TEST(ALPkArchive, DamagedDirectories) {
         {"end signature inside the trailer", signatureInTrailer, -1980, L"Bad record in central directory of ZIP file ", 0},
         {"bad record after 10 good ones", badEleventh, -1980, L"Bad record in central directory of ZIP file ", 10},
         {"no archive at all", Random(5000, 5), -1980, L"Can't locate end of central directory in ZIP file ", 0},
+        {"no members", BuildZip({}), -1980, L"No members in the central directory of ZIP file ", 0},
+        {"directory of 2 GiB", hugeDirectory, -1994, L"Seek failure on ", 0},
     };
     for (const Case& c : cases) {
         WriteFile("case.zip", c.file);
@@ -361,6 +366,51 @@ TEST(ALPkArchive, RefusedNamesFailAloneAndTheOthersAreExtracted) {
         for (const auto& e : fs::recursive_directory_iterator(".")) files += e.is_regular_file() ? 1 : 0;
         EXPECT_EQ(files, 3u) << c.name;  // evil.zip and the two good members
         EXPECT_FALSE(fs::exists(fs::temp_directory_path() / "escape.txt")) << c.name;
+    }
+}
+
+TEST(ALPkArchive, MembersLargerThanTheyClaimStopAtTheirDeclaredSize) {
+    // 20 MB of zeros inflate from about 20 KB; a member that declares 1000 bytes gets no more.
+    ZipMember bomb = Member("bomb.bin", Bytes(20 << 20, 0));
+    bomb.sizeOverride = 1000;
+    ZipMember stored = Member("stored.bin", Random(50000, 6));
+    stored.method = 0;
+    stored.sizeOverride = 4096;
+    ZipMember exact = Member("exact.bin", Pattern(8192, 3));  // exactly two buffers: no cut
+    struct Case {
+        ZipMember member;
+        int32_t result;
+        const wchar_t* text;
+        uintmax_t sizeOnDisk;
+    } cases[] = {
+        {bomb, AL_CRC_ERROR, L"bomb.bin: Data of bomb.bin runs past its declared size of 1000 bytes", 1000},
+        {stored, AL_CRC_ERROR, L"stored.bin: Data of stored.bin runs past its declared size of 4096 bytes", 4096},
+        {exact, 3, L"No errors", 8192},
+    };
+    for (const Case& c : cases) {
+        ScratchFolder scratch;
+        WriteFile("m.zip", BuildZip({Member("first.txt", Text("1")), c.member, Member("last.txt", Text("3"))}));
+        const Outcome r = ReadAndExtract("m.zip");
+        EXPECT_EQ(r.result, c.result) << c.member.name << ": " << U8(r.text);
+        EXPECT_EQ(r.text.rfind(c.text, 0), 0u) << U8(r.text);
+        EXPECT_EQ(fs::file_size(fs::path("out") / c.member.name), c.sizeOnDisk) << c.member.name;
+        EXPECT_EQ(ReadText("out/last.txt"), "3") << c.member.name;
+    }
+}
+
+TEST(ALPkArchive, FolderMemberCarryingDataFailsToWrite) {
+    // Less than one buffer, and more than one: the data fails at the first flush or at the close.
+    for (const auto& [method, size] : {std::pair<uint16_t, size_t>{0, 10}, {8, 10}, {0, 10000}, {8, 10000}}) {
+        ScratchFolder scratch;
+        ZipMember folder = Member("a/b/", Pattern(size, 5));
+        folder.method = method;
+        folder.external = 0x10;
+        WriteFile("f.zip", BuildZip({folder, Member("a/b/c.txt", Text("c"))}));
+        const Outcome r = ReadAndExtract("f.zip");
+        EXPECT_EQ(r.result, AL_WRITE_ERROR) << method << ": " << U8(r.text);
+        EXPECT_EQ(U8(r.text), "a/b/: Write failure on a/b/.  A folder holds no data") << method;
+        EXPECT_TRUE(fs::is_directory("out/a/b")) << method;
+        EXPECT_EQ(ReadText("out/a/b/c.txt"), "c") << method;
     }
 }
 
