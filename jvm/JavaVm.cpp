@@ -5,6 +5,7 @@
 #include "FilePath.h"
 #include "FileVersion.h"
 #include "JavaCommandLine.h"
+#include "SelectionReport.h"
 #include "StringTable.h"
 #include "Strings.h"
 #include "VmExecutable.h"
@@ -54,6 +55,12 @@ std::wstring MicrosoftJavaVm::commandLine(const JavaOptions& options) const {
 std::int32_t MicrosoftJavaVm::build() const {
     const auto numbers = FileVersionOf(home + L"\\jview.exe");
     return numbers ? (*numbers)[2] : 0;
+}
+
+std::wstring DescribeVm(const JavaVm& vm) {
+    const wchar_t* kind = vm.kind == VmKind::JDK ? L"JDK" : vm.kind == VmKind::JRE ? L"JRE" : L"MSJ";
+    return vm.executablePath() + L" (" + kind + L" " + VersionText(vm.version) + L", " +
+           (vm.is64Bit == 1 ? L"64-bit" : L"32-bit") + L")";
 }
 
 bool SameInstallation(const JavaVm& a, const JavaVm& b) {

@@ -27,6 +27,8 @@ public:
 
     // The command-line text buildCommandLine starts.
     virtual std::wstring commandLine(const JavaOptions& options) const = 0;
+    // A copy of this record, of its own class.
+    virtual std::unique_ptr<JavaVm> clone() const = 0;
 
     JavaVersion version;
     std::wstring home;
@@ -34,6 +36,7 @@ public:
     VmKind kind = VmKind::JRE;
     std::int32_t is64Bit = 0;
     JavaOptions options;  // copied in when the record is made for a search
+    std::wstring origin;  // where the record was found, for the selection report
 
 protected:
     JavaVm() = default;
@@ -48,6 +51,7 @@ public:
     // whenever the chosen file does not exist.
     std::wstring executablePath() const override;
     std::wstring commandLine(const JavaOptions& options) const override;
+    std::unique_ptr<JavaVm> clone() const override { return std::make_unique<ModernJavaVm>(*this); }
 };
 
 // Java 1.1 (jre.exe, jrew.exe or java.exe).
@@ -56,6 +60,7 @@ public:
     // home\bin\jre.exe when it exists, else home\bin\java.exe.
     std::wstring executablePath() const override;
     std::wstring commandLine(const JavaOptions& options) const override;
+    std::unique_ptr<JavaVm> clone() const override { return std::make_unique<OldJavaVm>(*this); }
 };
 
 // The Microsoft VM (jview.exe); always version 1.4.0 from "Microsoft".
@@ -68,12 +73,17 @@ public:
     // home\jview.exe.
     std::wstring executablePath() const override;
     std::wstring commandLine(const JavaOptions& options) const override;
+    std::unique_ptr<JavaVm> clone() const override { return std::make_unique<MicrosoftJavaVm>(*this); }
     // The third number of the file version of home\jview.exe; 0 when it cannot be read.
     std::int32_t build() const;
 };
 
 // Duplicates in the inventory: the same home (exact case) and the same version.
 bool SameInstallation(const JavaVm& a, const JavaVm& b);
+
+// "path (JDK 1.8.0_201, 64-bit)": the executable, kind, version and bitness, for the selection
+// report.
+std::wstring DescribeVm(const JavaVm& vm);
 
 // The record of the VM whose executable a path names (VRX_VM, a JVM specification, a VM pack):
 // always a ModernJavaVm, with version, home, kind and vendor from the executable and a copy of

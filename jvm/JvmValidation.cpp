@@ -2,6 +2,7 @@
 
 #include "FilePath.h"
 #include "ScopedHandle.h"
+#include "SelectionRules.h"
 #include "VerifyOutput.h"
 #include "VmToken.h"
 
@@ -56,14 +57,20 @@ std::wstring FromUtf8(const std::string& bytes) {
     return text;
 }
 
+// What a process run for its output gave: its output, or why there is none.
+struct CollectedOutput {
+    std::optional<std::string> output;
+    std::wstring failure;
+};
+
 // Starts the command with both standard output and standard error on the pipe and collects
-// its output while it runs, for at most the time limit. Nothing when it cannot be started or
+// its output while it runs, for at most the time limit. No output when it cannot be started or
 // is still running at the limit.
-std::optional<std::string> RunCollectingOutput(std::wstring commandLine,
-                                               const std::wstring& workingDirectory) {
+CollectedOutput RunCollectingOutput(std::wstring commandLine, const std::wstring& workingDirectory) {
     SECURITY_ATTRIBUTES inheritable{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
     corvane::KernelHandle readEnd, writeEnd;
-    if (!::CreatePipe(readEnd.Receive(), writeEnd.Receive(), &inheritable, 0)) return std::nullopt;
+    if (!::CreatePipe(readEnd.Receive(), writeEnd.Receive(), &inheritable, 0))
+        return {std::nullopt, L"no pipe for Verify (Windows error " + std::to_wstring(::GetLastError()) + L")"};
 
     STARTUPINFOW startup{};
     startup.cb = sizeof(startup);
@@ -75,7 +82,8 @@ std::optional<std::string> RunCollectingOutput(std::wstring commandLine,
     const wchar_t* directory = workingDirectory.empty() ? nullptr : workingDirectory.c_str();
     if (!::CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW,
                           nullptr, directory, &startup, &info))
-        return std::nullopt;
+        return {std::nullopt, L"Verify could not be started (Windows error " +
+                                  std::to_wstring(::GetLastError()) + L")"};
     const corvane::KernelHandle process(info.hProcess);
     const corvane::KernelHandle thread(info.hThread);
 
@@ -89,13 +97,14 @@ std::optional<std::string> RunCollectingOutput(std::wstring commandLine,
         const DWORD slice = now >= deadline ? 0 : static_cast<DWORD>(std::min<ULONGLONG>(deadline - now, 20));
         const DWORD waited = ::WaitForSingleObject(process.get(), slice);
         if (waited == WAIT_OBJECT_0) break;
-        if (waited != WAIT_TIMEOUT || now >= deadline) return std::nullopt;
+        if (waited != WAIT_TIMEOUT || now >= deadline)
+            return {std::nullopt, L"Verify ran past " + std::to_wstring(kPropertyCheckTimeoutMs) + L" ms"};
     }
     writeEnd.Reset();
     // Everything the process wrote is in the pipe once it has ended; what a process it started
     // may still write later is not waited for.
     ReadAvailable(readEnd.get(), output);
-    return output;
+    return {std::move(output), {}};
 }
 
 }  // namespace
@@ -115,37 +124,50 @@ int RunValidator(JavaVm& vm, const std::wstring& argument) {
     }
 }
 
-bool MatchesToken(JavaVm& vm, const std::wstring& token) {
-    return MatchesToken(token, vm.kind, vm.version,
-                        [&vm](const std::wstring& argument) { return RunValidator(vm, argument); });
+TokenVerdict JudgeToken(JavaVm& vm, const std::wstring& token) {
+    return JudgeToken(token, vm.kind, vm.version,
+                      [&vm](const std::wstring& argument) { return RunValidator(vm, argument); });
 }
 
 std::vector<JavaVm*> CandidateSearch(const std::vector<std::wstring>& tokens,
                                      std::int32_t platform, const JavaOptions& options,
-                                     const VmInventory& inventory) {
+                                     const VmInventory& inventory, const SelectionReport& report) {
     std::vector<JavaVm*> candidates;
     for (const std::wstring& token : tokens) {
         for (const auto& entry : inventory.entries()) {
             JavaVm* vm = entry.get();
             if (std::find(candidates.begin(), candidates.end(), vm) != candidates.end()) continue;
-            if ((vm->is64Bit == 1 && platform == 3) || (vm->is64Bit == 0 && platform == 1))
+            // The description looks at the disk; it is made only for a report that is read.
+            const auto verdictLine = [&](const std::wstring& verdict) {
+                if (report.enabled())
+                    report.line(L"list search, token " + token + L", " + vm->origin + L": " +
+                                DescribeVm(*vm) + L": " + verdict);
+            };
+            if (BitnessRefused(vm->is64Bit, platform)) {
+                verdictLine(L"refused by bitness (platform " + std::to_wstring(platform) +
+                            (platform == 1 ? L" refuses 32-bit VMs)" : L" refuses 64-bit VMs)"));
                 continue;
+            }
             vm->options = options;
-            if (MatchesToken(*vm, token)) candidates.push_back(vm);
+            const TokenVerdict verdict = JudgeToken(*vm, token);
+            verdictLine((verdict.matched ? L"candidate, " : L"refused by ") + verdict.reason);
+            if (verdict.matched) candidates.push_back(vm);
         }
     }
     return candidates;
 }
 
-bool JavaPropertiesAccepted(const std::wstring& specificationFolder,
-                            const std::wstring& executable,
-                            const std::map<std::wstring, std::wstring>& expected) {
+PropertyCheckVerdict CheckJavaProperties(const std::wstring& specificationFolder,
+                                         const std::wstring& executable,
+                                         const std::map<std::wstring, std::wstring>& expected) {
     const std::wstring archive = VerifyArchive(specificationFolder);
-    if (archive.empty()) return false;
+    if (archive.empty()) return {false, L"no Verify.jar in " + specificationFolder};
     const std::wstring directory =
         specificationFolder.empty() ? std::wstring() : FilePath(specificationFolder).fullPath(false).text();
-    const std::optional<std::string> output =
+    const CollectedOutput run =
         RunCollectingOutput(VerifyCommandLine(executable, archive, expected), directory);
-    return output && ReportedPropertiesMatch(FromUtf8(*output), expected);
+    if (!run.output) return {false, run.failure};
+    if (const auto mismatch = PropertiesMismatch(FromUtf8(*run.output), expected))
+        return {false, *mismatch};
+    return {true, {}};
 }
-

@@ -1,13 +1,8 @@
 #include "VerifyOutput.h"
 
-namespace {
+#include "PropertySet.h"
 
-// Removes the characters with codes 0 to 32 at both ends.
-std::wstring_view TrimControls(std::wstring_view text) {
-    while (!text.empty() && text.front() <= L' ') text.remove_prefix(1);
-    while (!text.empty() && text.back() <= L' ') text.remove_suffix(1);
-    return text;
-}
+namespace {
 
 bool EndsWith(std::wstring_view text, std::wstring_view end) {
     return text.size() >= end.size() && text.substr(text.size() - end.size()) == end;
@@ -32,17 +27,19 @@ bool MatchesExpectedValue(std::wstring_view actual, std::wstring_view expected) 
     return actual == expected;
 }
 
-bool ReportedPropertiesMatch(std::wstring_view output,
-                             const std::map<std::wstring, std::wstring>& expected) {
-    std::wstring_view text = TrimControls(output);
+std::optional<std::wstring> PropertiesMismatch(std::wstring_view output,
+                                               const std::map<std::wstring, std::wstring>& expected) {
+    std::wstring_view text = property_rules::trim(output);
     const size_t firstEnd = text.find(L'\n');
-    if (text.empty() || firstEnd == std::wstring_view::npos) return false;
-    text = TrimControls(text.substr(firstEnd + 1));
+    if (text.empty() || firstEnd == std::wstring_view::npos) return L"no line after the first";
+    text = property_rules::trim(text.substr(firstEnd + 1));
     for (const auto& [name, value] : expected) {
         const size_t end = text.find(L'\n');
-        if (!MatchesExpectedValue(LineValue(text.substr(0, end)), value)) return false;
-        if (end != std::wstring_view::npos) text = TrimControls(text.substr(end + 1));
+        const std::wstring_view actual = LineValue(text.substr(0, end));
+        if (!MatchesExpectedValue(actual, value))
+            return L"property " + name + L" is \"" + std::wstring(actual) + L"\", expected \"" +
+                   value + L"\"";
+        if (end != std::wstring_view::npos) text = property_rules::trim(text.substr(end + 1));
     }
-    return true;
+    return std::nullopt;
 }
-

@@ -3,6 +3,7 @@
 // property with its value, in the order the properties were named. Text only; starting the
 // process is the property check's (JvmValidation.h).
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -11,8 +12,15 @@
 // dots; any other value must be equal, letter case included.
 bool MatchesExpectedValue(std::wstring_view actual, std::wstring_view expected);
 
-// True when the output holds a first line and then, for each expected property in map order,
-// a line whose value matches. Output without a line feed fails, even when nothing is expected.
-bool ReportedPropertiesMatch(std::wstring_view output,
-                             const std::map<std::wstring, std::wstring>& expected);
+// Nothing when the output holds a first line and then, for each expected property in map order,
+// a line whose value matches; otherwise why not: "no line after the first" (output without a
+// line feed fails, even when nothing is expected) or the first property that does not match,
+// with what was reported and what was expected.
+std::optional<std::wstring> PropertiesMismatch(std::wstring_view output,
+                                               const std::map<std::wstring, std::wstring>& expected);
+
+inline bool ReportedPropertiesMatch(std::wstring_view output,
+                                    const std::map<std::wstring, std::wstring>& expected) {
+    return !PropertiesMismatch(output, expected);
+}
 

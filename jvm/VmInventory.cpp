@@ -69,20 +69,28 @@ std::unique_ptr<JavaVm> VmFromSubkey(const RegistryKey& key, const std::wstring&
     return vm;
 }
 
+std::wstring ViewName(std::int32_t is64Bit) { return is64Bit ? L" (64-bit view)" : L" (32-bit view)"; }
+
 void ScanRegistryLocation(const RegistryLocation& location, REGSAM access, std::int32_t is64Bit,
-                          VmInventory::Entries& entries) {
+                          VmInventory::Entries& entries, const SelectionReport& report) {
+    const std::wstring place = L"registry HKEY_LOCAL_MACHINE\\" + std::wstring(location.key);
     RegistryKey key;
     std::vector<std::wstring> names;
     try {
         key.open(HKEY_LOCAL_MACHINE, location.key, access);
         names = key.subkeyNames();
-    } catch (const KeyException&) {
+    } catch (const KeyException& error) {
+        report.line(place + ViewName(is64Bit) + L": not read, " + error.message());
         return;
     }
+    report.line(place + ViewName(is64Bit) + L": " + std::to_wstring(names.size()) + L" subkeys");
     for (const std::wstring& name : names) {
+        const std::wstring subkeyPlace = place + L"\\" + name + ViewName(is64Bit);
         try {
             entries.push_back(VmFromSubkey(key, name, location, is64Bit));
-        } catch (const KeyException&) {
+            entries.back()->origin = subkeyPlace;
+        } catch (const KeyException& error) {
+            report.line(subkeyPlace + L": skipped, " + error.message());
         }
     }
 }
@@ -117,8 +125,7 @@ std::unique_ptr<JavaVm> VmFromExecutable(const std::wstring& path, const Wow64Qu
     vm->home = executable.home();
     vm->version = version;
     vm->kind = executable.kind();
-    vm->is64Bit =
-        wow64.RunningUnderWow64() && BitnessOfFile(path) == ExecutableBitness::X64 ? 1 : 0;
+    vm->is64Bit = Is64BitVm(path, wow64);
     return vm;
 }
 
@@ -177,54 +184,73 @@ std::optional<std::wstring> ResolveLink(const std::wstring& path) {
     return DrivePathOf(devicePath);
 }
 
-const VmInventory& VmInventory::Get(std::int32_t platform, const std::wstring& jvmHigh) {
-    static const VmInventory inventory =
-        Build(platform, jvmHigh, Environment::instance().pathDirectories(), SystemWow64Queries());
+const VmInventory& VmInventory::Get(std::int32_t platform, const std::wstring& jvmHigh,
+                                    const SelectionReport& report) {
+    static const VmInventory inventory = Build(platform, jvmHigh,
+                                               Environment::instance().pathDirectories(),
+                                               SystemWow64Queries(), report);
     return inventory;
 }
 
 VmInventory VmInventory::Build(std::int32_t platform, const std::wstring& jvmHigh,
                                const std::vector<std::wstring>& pathFolders,
-                               const Wow64Queries& wow64) {
+                               const Wow64Queries& wow64, const SelectionReport& report) {
     VmInventory inventory;
     inventory.platformRestricted_ = platform == 1 || platform == 3;
     if (jvmHigh == L"0") {
-        inventory.scanPath(pathFolders, wow64);
-        inventory.scanRegistry(wow64);
+        inventory.scanPath(pathFolders, wow64, report);
+        inventory.scanRegistry(wow64, report);
     } else {
-        inventory.scanRegistry(wow64);
-        inventory.scanPath(pathFolders, wow64);
+        inventory.scanRegistry(wow64, report);
+        inventory.scanPath(pathFolders, wow64, report);
     }
-    inventory.removeDuplicates();
+    inventory.removeDuplicates(report);
     return inventory;
 }
 
-void VmInventory::scanRegistry(const Wow64Queries& wow64) {
+void VmInventory::scanRegistry(const Wow64Queries& wow64, const SelectionReport& report) {
+    const std::int32_t own = wow64.SixtyFourBitProcess() ? 1 : 0;
     for (const RegistryLocation& location : kRegistryLocations)
-        ScanRegistryLocation(location, KEY_READ, 0, entries_);
-    if (!wow64.RunningUnderWow64()) return;
+        ScanRegistryLocation(location, KEY_READ, own, entries_, report);
+    if (!MachineIs64Bit(wow64)) return;
+    const REGSAM otherView = own ? KEY_WOW64_32KEY : KEY_WOW64_64KEY;
     for (const RegistryLocation& location : kRegistryLocations)
-        ScanRegistryLocation(location, KEY_READ | KEY_WOW64_64KEY, 1, entries_);
+        ScanRegistryLocation(location, KEY_READ | otherView, 1 - own, entries_, report);
 }
 
-void VmInventory::scanPath(std::vector<std::wstring> folders, const Wow64Queries& wow64) {
-    if (wow64.RunningUnderWow64()) folders.push_back(wow64.SystemWow64Directory());
-    std::vector<std::wstring> kept;
+void VmInventory::scanPath(std::vector<std::wstring> folders, const Wow64Queries& wow64,
+                           const SelectionReport& report) {
+    if (MachineIs64Bit(wow64)) folders.push_back(wow64.SystemWow64Directory());
+    std::vector<std::pair<std::wstring, std::wstring>> kept;  // folder, executable
     for (const std::wstring& folder : folders) {
+        std::wstring found;
         for (const wchar_t* name : kExecutableNames) {
-            if (auto path = KeptPath(folder + name)) kept.push_back(std::move(*path));
+            if (auto path = KeptPath(folder + name)) {
+                found += (found.empty() ? L"" : L", ") + *path;
+                kept.emplace_back(folder, std::move(*path));
+            }
         }
+        report.line(L"PATH folder " + folder + L": " + (found.empty() ? L"no Java executable" : found));
     }
-    for (const std::wstring& path : kept) entries_.push_back(VmFromExecutable(path, wow64));
+    for (const auto& [folder, path] : kept) {
+        entries_.push_back(VmFromExecutable(path, wow64));
+        entries_.back()->origin = L"PATH folder " + folder;
+    }
 }
 
-void VmInventory::removeDuplicates() {
+void VmInventory::removeDuplicates(const SelectionReport& report) {
     Entries unique;
     for (auto& entry : entries_) {
-        bool seen = false;
-        for (const auto& earlier : unique) seen = seen || SameInstallation(*earlier, *entry);
-        if (!seen) unique.push_back(std::move(entry));
+        const JavaVm* seen = nullptr;
+        for (const auto& earlier : unique)
+            if (!seen && SameInstallation(*earlier, *entry)) seen = earlier.get();
+        if (!seen) {
+            unique.push_back(std::move(entry));
+            continue;
+        }
+        if (report.enabled())
+            report.line(entry->origin + L": " + DescribeVm(*entry) + L": dropped, the same as " +
+                        seen->origin);
     }
     entries_ = std::move(unique);
 }
-

@@ -210,11 +210,16 @@ TEST(VmInventory, ResolvesTheTargetOfAMappedFile) {
     EXPECT_FALSE(ResolveLink(scratch / L"missing.exe").has_value());
 }
 
+// Other tests of this program may have made the process-wide inventory already; whatever the
+// first call passed, later calls with other arguments get the same inventory unchanged.
 TEST(VmInventory, TheProcessWideInventoryKeepsItsFirstArguments) {
     const VmInventory& first = VmInventory::Get(0, L"");
-    const VmInventory& second = VmInventory::Get(1, L"0");
-    EXPECT_EQ(&first, &second);
-    EXPECT_FALSE(second.platformRestricted());
+    const bool restricted = first.platformRestricted();
+    for (const std::int32_t platform : {0, 1, 2, 3}) {
+        const VmInventory& later = VmInventory::Get(platform, L"0");
+        EXPECT_EQ(&first, &later);
+        EXPECT_EQ(later.platformRestricted(), restricted);
+    }
 }
 
 }  // namespace

@@ -93,17 +93,20 @@ bool MatchesVersionPattern(JavaVersion version, std::wstring_view pattern) {
     return exact == version;
 }
 
-bool MatchesToken(std::wstring_view token, VmKind kind, JavaVersion version,
-                  const ValidatorRun& runValidator) {
+TokenVerdict JudgeToken(std::wstring_view token, VmKind kind, JavaVersion version,
+                        const ValidatorRun& runValidator) {
     const std::wstring upper = UpperCaseToken(token);
-    if (const auto verdict = MatchKeyword(upper, kind, version)) return *verdict;
+    if (const auto verdict = MatchKeyword(upper, kind, version)) return {*verdict, L"token " + upper};
     const VmToken parts = SplitToken(upper);
-    if (!parts.validatorArgument.empty() && runValidator(parts.validatorArgument) != 0)
-        return false;
-    if (parts.category == L"JRE" || parts.category == L"JDK") {
-        if (!*MatchKeyword(parts.category, kind, version)) return false;
+    if (!parts.validatorArgument.empty()) {
+        const int code = runValidator(parts.validatorArgument);
+        if (code != 0) return {false, L"validator exit code " + std::to_wstring(code)};
     }
-    if (!parts.versionPattern.empty()) return MatchesVersionPattern(version, parts.versionPattern);
-    return true;
+    if (parts.category == L"JRE" || parts.category == L"JDK") {
+        if (!*MatchKeyword(parts.category, kind, version)) return {false, L"token " + upper};
+    }
+    if (!parts.versionPattern.empty())
+        return {MatchesVersionPattern(version, parts.versionPattern),
+                L"version pattern " + parts.versionPattern};
+    return {true, L"token " + upper};
 }
-

@@ -41,9 +41,20 @@ bool MatchesVersionPattern(JavaVersion version, std::wstring_view pattern);
 // could not be run.
 using ValidatorRun = std::function<int(const std::wstring& argument)>;
 
+// The verdict of a token on one VM, with what decided it: "token JRE_J2" (a keyword or the
+// category of a composite token), "version pattern 1.6+" or "validator exit code 3".
+struct TokenVerdict {
+    bool matched = false;
+    std::wstring reason;
+};
+
 // The whole token match: upper-cases the token, asks the keyword table, and otherwise tests the
 // composite token's validator argument (a non-zero exit code rejects), category and pattern in
 // that order. The validator runs only when the token names an argument.
-bool MatchesToken(std::wstring_view token, VmKind kind, JavaVersion version,
-                  const ValidatorRun& runValidator);
+TokenVerdict JudgeToken(std::wstring_view token, VmKind kind, JavaVersion version,
+                        const ValidatorRun& runValidator);
+inline bool MatchesToken(std::wstring_view token, VmKind kind, JavaVersion version,
+                         const ValidatorRun& runValidator) {
+    return JudgeToken(token, kind, version, runValidator).matched;
+}
 

@@ -166,17 +166,20 @@ private:
     std::wstring path_;
 };
 
-// Chosen WOW64 answers, for the branches Wine64 never takes (no process is WOW64 there).
+// Chosen WOW64 answers, for the branches Wine64 never takes (no process is WOW64 there). By
+// default the answers of a 32-bit process.
 class FakeWow64 final : public Wow64Queries {
 public:
-    FakeWow64(bool wow64, std::wstring systemWow64 = L"")
-        : wow64_(wow64), systemWow64_(std::move(systemWow64)) {}
+    FakeWow64(bool wow64, std::wstring systemWow64 = L"", bool sixtyFourBitProcess = false)
+        : wow64_(wow64), systemWow64_(std::move(systemWow64)), process64_(sixtyFourBitProcess) {}
     bool RunningUnderWow64() const override { return wow64_; }
     std::wstring SystemWow64Directory() const override { return systemWow64_; }
+    bool SixtyFourBitProcess() const override { return process64_; }
 
 private:
     bool wow64_;
     std::wstring systemWow64_;
+    bool process64_;
 };
 
 // The build of fakejava, the Java stand-in, for one variant (a folder below tests/fakejava of the

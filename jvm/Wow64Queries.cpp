@@ -1,5 +1,6 @@
 #include "Wow64Queries.h"
 
+#include "ExecutableFile.h"
 #include "Wow64.h"
 #include "win32.h"
 
@@ -21,6 +22,8 @@ public:
         if (length == 0 || length >= MAX_PATH) return {};
         return std::wstring(buffer, length);
     }
+
+    bool SixtyFourBitProcess() const override { return sizeof(void*) == 8; }
 };
 
 }  // namespace
@@ -28,4 +31,12 @@ public:
 const Wow64Queries& SystemWow64Queries() {
     static const SystemQueries queries;
     return queries;
+}
+
+bool MachineIs64Bit(const Wow64Queries& wow64) {
+    return wow64.SixtyFourBitProcess() || wow64.RunningUnderWow64();
+}
+
+std::int32_t Is64BitVm(const std::wstring& executable, const Wow64Queries& wow64) {
+    return MachineIs64Bit(wow64) && BitnessOfFile(executable) == ExecutableBitness::X64 ? 1 : 0;
 }

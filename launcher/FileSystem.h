@@ -12,6 +12,9 @@ enum class Kind { Missing, File, Directory };
 // GetFileAttributesW: Missing when the call fails.
 Kind kindOf(const std::wstring& path);
 
+// The size in bytes of an existing file that is not a directory; nothing otherwise.
+std::optional<unsigned long long> fileSize(const std::wstring& path);
+
 // GetFullPathNameW with a buffer of 260 characters; nothing when the call fails or the result
 // does not fit.
 std::optional<std::wstring> fullPathName(const std::wstring& path);

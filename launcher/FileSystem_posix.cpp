@@ -32,6 +32,15 @@ Kind kindOf(const std::wstring& path) {
     return std::filesystem::is_directory(status) ? Kind::Directory : Kind::File;
 }
 
+std::optional<unsigned long long> fileSize(const std::wstring& path) {
+    std::error_code ec;
+    const auto native = toNative(path);
+    if (!std::filesystem::is_regular_file(native, ec)) return std::nullopt;
+    const auto size = std::filesystem::file_size(native, ec);
+    if (ec) return std::nullopt;
+    return size;
+}
+
 std::optional<std::wstring> fullPathName(const std::wstring& path) {
     if (path.empty()) return std::nullopt;
     std::error_code ec;

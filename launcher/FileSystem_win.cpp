@@ -10,6 +10,13 @@ Kind kindOf(const std::wstring& path) {
     return (attributes & FILE_ATTRIBUTE_DIRECTORY) ? Kind::Directory : Kind::File;
 }
 
+std::optional<unsigned long long> fileSize(const std::wstring& path) {
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)) return std::nullopt;
+    if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) return std::nullopt;
+    return (static_cast<unsigned long long>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+}
+
 std::optional<std::wstring> fullPathName(const std::wstring& path) {
     wchar_t buffer[MAX_PATH];
     const DWORD length = GetFullPathNameW(path.c_str(), MAX_PATH, buffer, nullptr);

@@ -3,7 +3,9 @@
 #include "Console.h"
 #include "Environment.h"
 #include "FileSystem.h"
+#include "FilePath.h"
 #include "JavaOptionsBuilder.h"
+#include "JvmSpec.h"
 #include "LauncherFiles.h"
 #include "StringTable.h"
 #include "Strings.h"
@@ -25,6 +27,16 @@ bool isValid(const PropertySet& properties) {
     return !properties.readClassPath(keys::ClassPath, classPathVariable).empty();
 }
 
+// The selection report goes to standard error when VRX_DEBUG is "true" in any letter case, as
+// the installer stub reads it; otherwise the report says nothing.
+SelectionReport SelectionReportFor(const Environment& environment) {
+    if (asciiLower(environment.value(L"VRX_DEBUG")) != L"true") return SelectionReport();
+    return SelectionReport([](const std::wstring& line) {
+        fputws((line + L"\n").c_str(), stderr);
+        fflush(stderr);
+    });
+}
+
 }  // namespace
 
 Launcher::Launcher(const CommandLine& line) : commandLine(line) {
@@ -40,7 +52,10 @@ Launcher::Launcher(const CommandLine& line) : commandLine(line) {
     silent = properties.readString(keys::UiDefault) == L"SILENT";
     if (!isValid(properties)) throw terminalErrorFor(strings::PropertiesInvalid);
 
-    loadSpecProperties(*this);
+    specPropertyFilePath = SpecPropertiesPath(executablePath);
+    const FilePath specFile(specPropertyFilePath);
+    specsPresent = !specFile.empty() && specFile.exists() && !specFile.isDirectory();
+    if (specsPresent) specProperties.load(specPropertyFilePath);
 
     startDirectory = filesystem_query::currentDirectory();
     const FilePath file(propertyFilePath);
@@ -70,7 +85,19 @@ JavaOptions Launcher::buildOptions() const {
 
 void Launcher::run(bool wait) {
     const JavaOptions options = buildOptions();
-    selectAndLaunch(*this, options, wait);
+    const SelectionRequest request{
+        .namedVm = commandLine.valueAfter(L"VRX_VM"),
+        .properties = properties,
+        .buildProperties = specsPresent ? &specProperties : nullptr,
+        .propertyFileFolder = FilePath(FilePath(propertyFilePath).parent()).fullPath(false).text(),
+        .startDirectory = startDirectory,
+        .silent = silent,
+    };
+    std::unique_ptr<JavaVm> chosen = SelectVm(request, options, SelectionReportFor(Environment::instance()));
+    if (!chosen) throw terminalErrorFor(strings::NoJavaVm);
+    vm = std::move(chosen);
+    recordChosenVm(vm->executablePath());
+    adoptChild(vm->launch(options), wait);
 }
 
 void Launcher::recordChosenVm(const std::wstring& path) const {

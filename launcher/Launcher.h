@@ -1,7 +1,8 @@
 #pragma once
 // One Launcher per process: made from the parsed command line, it finds and checks its property
-// file, moves to that file's folder and prepares the console; run() builds the Java options,
-// has a VM selected and launched (VmSelection.h) and waits for the Java program.
+// file, loads the JVM specification properties beside it, moves to that file's folder and
+// prepares the console; run() builds the Java options, has a VM selected (jvm/VmSelection.h),
+// records and launches it, and waits for the Java program.
 #include "CommandLine.h"
 #include "JavaOptions.h"
 #include "PropertySet.h"
@@ -25,8 +26,10 @@ public:
     virtual ~Launcher() = default;
 
     // Builds the Java options (writing the environment into the temporary property file), selects
-    // a VM and launches the Java program; with `wait`, waits for it and keeps its exit code.
-    // Raises TerminalError with string 101 when no VM is found.
+    // a VM, records it in the temporary property file ("vrx.nl.current.vm=") and launches the
+    // Java program; with `wait`, waits for it and keeps its exit code. Raises TerminalError with
+    // string 101 when no VM is found. With VRX_DEBUG "true" (any case) the selection reports on
+    // standard error where it looked and why it chose or refused each VM.
     virtual void run(bool wait);
     virtual bool isService() const { return false; }
 
@@ -35,14 +38,7 @@ public:
     // The Java options of this launcher, as run() builds them.
     JavaOptions buildOptions() const;
 
-    // For the VM selection: records the chosen VM's executable in the temporary property file
-    // ("vrx.nl.current.vm=" and the escaped path).
-    void recordChosenVm(const std::wstring& executablePath) const;
-    // For the VM selection: keeps the launched child and, with `wait`, waits for it without a
-    // time limit and stores its exit code.
-    void adoptChild(HANDLE process, bool wait);
-
-    // The launcher's state, read and written by the VM selection.
+    // The launcher's state.
     PropertySet properties;
     PropertySet specProperties;       // the JVM specification properties, when present
     CommandLine commandLine;
@@ -57,4 +53,12 @@ public:
 
 protected:
     int exitCode_ = 0;
+
+private:
+    // Records the chosen VM's executable in the temporary property file ("vrx.nl.current.vm="
+    // and the escaped path).
+    void recordChosenVm(const std::wstring& executablePath) const;
+    // Keeps the launched child and, with `wait`, waits for it without a time limit and stores
+    // its exit code.
+    void adoptChild(HANDLE process, bool wait);
 };

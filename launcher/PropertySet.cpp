@@ -8,16 +8,6 @@
 
 namespace {
 
-bool isTrimmed(wchar_t c) { return c <= 32; }
-
-std::wstring trim(std::wstring_view text) {
-    size_t begin = 0;
-    size_t end = text.size();
-    while (begin < end && isTrimmed(text[begin])) ++begin;
-    while (end > begin && isTrimmed(text[end - 1])) --end;
-    return std::wstring(text.substr(begin, end - begin));
-}
-
 int hexDigit(wchar_t c) {
     if (c >= L'0' && c <= L'9') return c - L'0';
     if (c >= L'a' && c <= L'f') return c - L'a' + 10;
@@ -28,12 +18,12 @@ int hexDigit(wchar_t c) {
 // One line of the file (without its line feed), added to `entries` when it defines a key.
 void parseLine(std::wstring_view line, PropertySet::Map& entries) {
     if (line.starts_with(L'#')) return;
-    const std::wstring trimmed = trim(line);
+    const std::wstring_view trimmed = property_rules::trim(line);
     if (trimmed.empty()) return;
     const size_t equals = trimmed.find(L'=');
     if (equals == std::wstring::npos) return;
-    const std::wstring key = trim(std::wstring_view(trimmed).substr(0, equals));
-    std::wstring value = trim(std::wstring_view(trimmed).substr(equals + 1));
+    const std::wstring_view key = property_rules::trim(trimmed.substr(0, equals));
+    std::wstring value(property_rules::trim(trimmed.substr(equals + 1)));
     if (value.ends_with(L'\\')) value.back() = L' ';
     entries[property_rules::decode(key)] = property_rules::decode(value);
 }
@@ -61,6 +51,12 @@ int64_t leadingNumber(const std::wstring& text, int64_t low, int64_t high) {
 }  // namespace
 
 namespace property_rules {
+
+std::wstring_view trim(std::wstring_view text) {
+    while (!text.empty() && text.front() <= 32) text.remove_prefix(1);
+    while (!text.empty() && text.back() <= 32) text.remove_suffix(1);
+    return text;
+}
 
 bool flag(const std::wstring& value) {
     const std::wstring v = asciiLower(value);
@@ -132,19 +128,7 @@ void PropertySet::load(const std::wstring& path) {
 }
 
 void PropertySet::parse(std::string_view bytes) {
-    std::wstring line;
-    for (size_t at = 0; at < bytes.size(); ++at) {
-        const unsigned char byte = static_cast<unsigned char>(bytes[at]);
-        if (byte == 0x1A) break;
-        if (byte == '\r' && at + 1 < bytes.size() && bytes[at + 1] == '\n') continue;
-        if (byte == '\n') {
-            parseLine(line, entries_);
-            line.clear();
-            continue;
-        }
-        line += static_cast<wchar_t>(byte);
-    }
-    parseLine(line, entries_);
+    forEachTextLine(bytes, [this](std::wstring_view line) { parseLine(line, entries_); });
 }
 
 std::wstring PropertySet::get(const std::wstring& key, const std::wstring& fallback) const {

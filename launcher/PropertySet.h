@@ -68,8 +68,30 @@ private:
     Map entries_;
 };
 
+// Calls `line` for each line of a file's bytes, read as a runtime-library text stream delivers
+// them: one byte per character, CR LF arrives as LF, a Ctrl-Z (0x1A) ends the text, and a line is
+// everything up to the next LF (not included) or the end. The end adds no character to a line.
+template <typename LineFn>
+void forEachTextLine(std::string_view bytes, LineFn&& line) {
+    std::wstring text;
+    for (size_t at = 0; at < bytes.size(); ++at) {
+        const unsigned char byte = static_cast<unsigned char>(bytes[at]);
+        if (byte == 0x1A) break;
+        if (byte == '\r' && at + 1 < bytes.size() && bytes[at + 1] == '\n') continue;
+        if (byte == '\n') {
+            line(std::wstring_view(text));
+            text.clear();
+            continue;
+        }
+        text += static_cast<wchar_t>(byte);
+    }
+    line(std::wstring_view(text));
+}
+
 // The reading rules, on a value.
 namespace property_rules {
+// The text without the characters of codes 0 to 32 at both ends.
+std::wstring_view trim(std::wstring_view text);
 // Lower case: "true", "on" or "t".
 bool flag(const std::wstring& value);
 // Lower case: "true", "yes" or "on".

@@ -12,6 +12,7 @@ packages=(
   fonts-ipafont-gothic fonts-wqy-microhei fonts-nanum fonts-tlwg-loma-ttf
   zlib1g-dev libminizip-dev googletest
   clang-14 libfuzzer-14-dev
+  libgnustep-base-dev gnustep-make libblocksruntime-dev
   zip unzip libarchive-tools 7zip osslsigncode openssl time
   util-linux e2fsprogs
 )

@@ -12,7 +12,6 @@ from corvane import SOURCE, ConsoleSession, ScratchTestCase, build_path, main, r
 
 SESSION = ConsoleSession()
 LAUNCHER = build_path("launcher", "jlauncher.exe")
-TESTVM_LAUNCHER = build_path("tests", "launcher", "jlauncher_testvm.exe")
 FAKEJAVA = build_path("tests", "fakejava", "java", "java.exe")
 
 NO_VM = ("Veltrun Error: Could not find a valid Java virtual machine to load.", "",
@@ -222,10 +221,9 @@ class TemporaryPropertyFile(LauncherCase):
 
 
 class JavaLaunch(LauncherCase):
-    """The launch path with the stand-in VM selection of jlauncher_testvm: the VM named after
-    VRX_VM is started once, with the Java 8 command line, the console handles and the working
-    directory (the real selection also runs the VM to learn about it, which the JVM tests cover),
-    so what the Java program sees comes from the launcher core alone."""
+    """The launch path with the VM named after VRX_VM (a Java 8 fakejava): started once, with the
+    Java 8 command line, the console handles and the working directory. Identifying the VM from
+    its version resource writes its company name on the console first."""
 
     def fake_vm(self, config=""):
         home = self.path("jdk", "bin")
@@ -243,14 +241,14 @@ class JavaLaunch(LauncherCase):
     def test_java_program_runs_on_the_console_in_the_working_directory(self):
         vm = self.fake_vm("stdout=hello from java\\n\nexit=0xFFFFFFFF\n")
         os.makedirs(self.path("app", "data"))
-        exe = self.install("app", launcher=TESTVM_LAUNCHER,
+        exe = self.install("app", launcher=LAUNCHER,
                            vrx=VALID + "vrx.user.dir=data\n"
                                        "vrx.nl.java.option.java.heap.size.initial=2048m\n"
                                        "vrx.nl.java.option.java.heap.size.max=4g\n")
         redirected = self.path("redirected.txt")
         result = self.run_launcher(exe, ["VRX_VM", vm, "-i", "console"], stdout_file=redirected)
         self.assertEqual(result.code, 0xFFFFFFFF, result)
-        self.assertEqual(result.lines(), ["hello from java"], result)
+        self.assertEqual(result.lines(), ["company: Oracle Corporation", "hello from java"], result)
         with open(redirected, "rb") as f:
             self.assertEqual(f.read(), b"")
         (run,) = self.records()
@@ -272,10 +270,11 @@ class JavaLaunch(LauncherCase):
 
     def test_missing_working_directory_is_string_103(self):
         vm = self.fake_vm()
-        exe = self.install("app", launcher=TESTVM_LAUNCHER, vrx=VALID + "vrx.user.dir=missing\n")
+        exe = self.install("app", launcher=LAUNCHER, vrx=VALID + "vrx.user.dir=missing\n")
         result = self.run_launcher(exe, ["VRX_VM", vm])
         self.assertEqual(result.code, 4, result)
-        (line,) = result.lines()
+        (company, line) = result.lines()
+        self.assertEqual(company, "company: Oracle Corporation")
         # 267: ERROR_DIRECTORY, what CreateProcessW gives for a working directory that is missing.
         self.assertRegex(line, r"^Veltrun Error: Windows error 267 occured while loading the Java VM$")
         self.assertFalse(os.path.exists(self.record))
@@ -287,7 +286,7 @@ class JavaLaunch(LauncherCase):
                  "neither": ("vrx.win32.console.pause=no\n", False, False)}
         for name, (line, ctrl, prompt) in cases.items():
             with self.subTest(name):
-                exe = self.install(name.replace(" ", "_"), launcher=TESTVM_LAUNCHER, vrx=VALID + line)
+                exe = self.install(name.replace(" ", "_"), launcher=LAUNCHER, vrx=VALID + line)
                 result = self.run_launcher(exe, ["VRX_VM", vm], input_text="\n", ctrl=ctrl)
                 self.assertEqual(result.code, 7, result)
                 self.assertEqual(PROMPT in result.screen, prompt, result)
