@@ -12,6 +12,36 @@ const Console& Console::instance() {
     return console;
 }
 
+void Console::writeLine(DWORD standardHandle, const std::wstring& text, OffConsole offConsole) const noexcept {
+    try {
+        std::fflush(stdout);
+        std::fflush(stderr);
+        const HANDLE handle = GetStdHandle(standardHandle);
+        if (handle == nullptr || handle == INVALID_HANDLE_VALUE) return;
+        const std::wstring line = text.ends_with(L'\n') ? text : text + L'\n';
+        // WriteConsoleW fails on anything but a console; that failure is the test. (GetConsoleMode
+        // cannot decide it: the "CONOUT$" handle is write-only.)
+        DWORD written = 0;
+        if (WriteConsoleW(handle, line.data(), static_cast<DWORD>(line.size()), &written, nullptr)) return;
+        if (offConsole == OffConsole::Dropped) return;
+        std::wstring crlf;
+        for (const wchar_t c : line) {
+            if (c == L'\n' && (crlf.empty() || crlf.back() != L'\r')) crlf += L'\r';
+            crlf += c;
+        }
+        UINT codePage = GetConsoleOutputCP();
+        if (codePage == 0) codePage = GetOEMCP();
+        const int size = static_cast<int>(crlf.size());
+        const int bytes = WideCharToMultiByte(codePage, 0, crlf.data(), size, nullptr, 0, nullptr, nullptr);
+        if (bytes <= 0) return;
+        std::string encoded(static_cast<size_t>(bytes), '\0');
+        WideCharToMultiByte(codePage, 0, crlf.data(), size, encoded.data(), bytes, nullptr, nullptr);
+        WriteFile(handle, encoded.data(), static_cast<DWORD>(encoded.size()), &written, nullptr);
+    } catch (...) {
+        // Out of memory while building the line: nothing more can be reported.
+    }
+}
+
 void Console::writeErrorLine(const std::wstring& message) const noexcept {
     try {
         std::wstring title;
@@ -20,11 +50,7 @@ void Console::writeErrorLine(const std::wstring& message) const noexcept {
         } catch (const StringTableException&) {
             title = L"Veltrun Error";
         }
-        const std::wstring line = errorLineText(title, message);
-        // WriteConsoleW fails on anything but a console, so a redirected standard error gets
-        // nothing. (GetConsoleMode cannot decide it: the "CONOUT$" handle is write-only.)
-        DWORD written = 0;
-        WriteConsoleW(error(), line.c_str(), static_cast<DWORD>(line.size()), &written, nullptr);
+        writeLine(STD_ERROR_HANDLE, errorLineText(title, message), OffConsole::Dropped);
     } catch (...) {
         // Out of memory while building the line: nothing more can be reported.
     }
