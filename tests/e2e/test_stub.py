@@ -421,24 +421,41 @@ class Safety(StubTestCase):
                 self.assertEqual(f.read(), data, rel)
 
 
-KNOWN_DLLS = {"advapi32.dll", "clbcatq.dll", "combase.dll", "comdlg32.dll", "coml2.dll", "gdi32.dll",
-              "gdiplus.dll", "imagehlp.dll", "imm32.dll", "kernel32.dll", "msctf.dll", "msvcrt.dll",
-              "normaliz.dll", "nsi.dll", "ole32.dll", "oleaut32.dll", "psapi.dll", "rpcrt4.dll",
-              "sechost.dll", "setupapi.dll", "shcore.dll", "shell32.dll", "shlwapi.dll", "user32.dll",
-              "wldap32.dll", "ws2_32.dll"}
+def load_configuration(image):
+    """The DependentLoadFlags of a program's load configuration directory, or None without one."""
+    pe = struct.unpack_from("<I", image, 0x3C)[0]
+    optional = pe + 24
+    wide = struct.unpack_from("<H", image, optional)[0] == 0x20B
+    rva, size = struct.unpack_from("<II", image, optional + (112 if wide else 96) + 8 * 10)
+    if rva == 0:
+        return None
+    sections = struct.unpack_from("<H", image, pe + 6)[0]
+    table = optional + struct.unpack_from("<H", image, pe + 20)[0]
+    for i in range(sections):
+        virtual_size, address, _, raw = struct.unpack_from("<IIII", image, table + 40 * i + 8)
+        if address <= rva < address + virtual_size:
+            at = raw + rva - address
+            flags_at = 78 if wide else 54
+            assert struct.unpack_from("<I", image, at)[0] == size >= flags_at + 2
+            return struct.unpack_from("<H", image, at + flags_at)[0]
+    return None
 
 
 class ImportTable(unittest.TestCase):
-    def test_imports_only_known_dlls(self):
-        stubs = [stubkit.STUB]
-        win32 = os.path.join(corvane.SOURCE, "build", "win32", "sfx", "sfxstub.exe")
-        if os.path.exists(win32):
-            stubs.append(win32)
-        for stub in stubs:
-            out = subprocess.run(["objdump", "-p", stub], capture_output=True, text=True, check=True).stdout
+    def test_programs_import_only_what_the_loader_takes_from_the_system(self):
+        # Every other DLL is delay-imported and loaded from the system folder on first use; the
+        # load configuration asks Windows to take even these from the system folder.
+        programs = [stubkit.STUB, corvane.build_path("launcher", "jlauncher.exe")]
+        for relative in (("sfx", "sfxstub.exe"), ("launcher", "jlauncher.exe")):
+            win32 = os.path.join(corvane.SOURCE, "build", "win32", *relative)
+            if os.path.exists(win32):
+                programs.append(win32)
+        for program in programs:
+            out = subprocess.run(["objdump", "-p", program], capture_output=True, text=True, check=True).stdout
             dlls = {m.lower() for m in re.findall(r"DLL Name: (\S+)", out)}
-            self.assertIn("kernel32.dll", dlls)
-            self.assertEqual(dlls - KNOWN_DLLS - {"comctl32.dll"}, set(), stub)
+            self.assertEqual(dlls, {"kernel32.dll", "msvcrt.dll"}, program)
+            with open(program, "rb") as f:
+                self.assertEqual(load_configuration(f.read()), 0x800, program)  # LOAD_LIBRARY_SEARCH_SYSTEM32
         with open(os.path.join(corvane.SOURCE, "sfx", "sfxstub.manifest")) as f:
             self.assertIn("Microsoft.Windows.Common-Controls", f.read())
 
