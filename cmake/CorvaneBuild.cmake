@@ -17,7 +17,7 @@ if(WIN32)
   # link line, ahead of the compiler's own defaults, so no static import of them is left behind.
   include(DelayImports)
   set(CORVANE_DELAY_LIBRARIES "")
-  foreach(dll user32 shell32 comctl32 advapi32 version ole32)
+  foreach(dll user32 shell32 comctl32 advapi32 version ole32 wininet)
     corvane_delay_import_library(${dll} library)
     string(APPEND CORVANE_DELAY_LIBRARIES " ${library}")
   endforeach()
@@ -26,7 +26,9 @@ if(WIN32)
   # The headers then declare those DLLs' functions without dllimport, so that calls go through the
   # delay-import thunks: the i686 linker drops a thunk that only its import pointer refers to,
   # and that pointer stays null (cmake/FinishProgram.py checks every program it finishes).
-  add_compile_definitions(_USER32_ _SHELL32_ _COMCTL32_ _ADVAPI32_ _OLE32_)
+  # WINIMPM covers CryptoAPI (advapi32 and crypt32); wininet has no such switch (see
+  # corvane_keep_delay_thunks in DelayImports.cmake).
+  add_compile_definitions(_USER32_ _SHELL32_ _COMCTL32_ _ADVAPI32_ _OLE32_ WINIMPM=)
 endif()
 
 add_compile_options(

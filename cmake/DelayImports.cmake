@@ -9,7 +9,14 @@
 #
 # corvane_delay_import_library(DLL OUT_VAR): makes lib<dll>_delay.a in the build tree from the
 # toolchain's import library lib<dll>.a (every function it imports; data imports cannot be
-# delayed) and puts its path into OUT_VAR.
+# delayed) and puts its path into OUT_VAR. It also writes <dll>_thunks.rsp, linker options that
+# keep the delay thunk of every function (see corvane_keep_delay_thunks).
+#
+# corvane_keep_delay_thunks(TARGET DLL): for a DLL whose header declares every function dllimport
+# with no way to turn that off (wininet). The i686 linker drops the delay thunk of a function
+# that is called only through its import pointer, and leaves that pointer null; naming every
+# thunk as undefined (-u) keeps them all. The program grows by one small thunk per function of
+# the DLL. cmake/FinishProgram.py fails the build of a program where a thunk is missing.
 
 function(corvane_delay_import_library dll out_var)
   string(TOUPPER ${dll} upper)
@@ -41,6 +48,13 @@ function(corvane_delay_import_library dll out_var)
     endif()
     string(APPEND exports "  ${name}\n")
   endforeach()
+  set(thunks "${exports}")
+  if(CMAKE_SIZEOF_VOID_P EQUAL 4)
+    string(REGEX REPLACE "  ([^\n]+)\n" "-u _\\1\n" thunks "${thunks}")
+  else()
+    string(REGEX REPLACE "  ([^\n]+)\n" "-u \\1\n" thunks "${thunks}")
+  endif()
+  file(WRITE ${CMAKE_BINARY_DIR}/delayimp/${dll}_thunks.rsp "${thunks}")
   set(def ${CMAKE_BINARY_DIR}/delayimp/${dll}.def)
   file(WRITE ${def} "LIBRARY ${upper}.dll\nEXPORTS\n${exports}")
   # --kill-at: the DLL exports "GetKeyState", which i686 code calls as "_GetKeyState@4".
@@ -49,4 +63,8 @@ function(corvane_delay_import_library dll out_var)
   if(failed)
     message(FATAL_ERROR "cannot make the delay-import library of ${dll}")
   endif()
+endfunction()
+
+function(corvane_keep_delay_thunks target dll)
+  target_link_options(${target} INTERFACE "LINKER:@${CMAKE_BINARY_DIR}/delayimp/${dll}_thunks.rsp")
 endfunction()

@@ -94,11 +94,37 @@ struct MappedViewTraits {
     static void Close(Handle h) noexcept { ::UnmapViewOfFile(h); }
 };
 
+// CryptoAPI: a provider context (CryptAcquireContextW) and a hash object (CryptCreateHash).
+struct CryptContextTraits {
+    using Handle = HCRYPTPROV;
+    static Handle Empty() noexcept { return 0; }
+    static bool IsValid(Handle h) noexcept { return h != 0; }
+    static void Close(Handle h) noexcept { ::CryptReleaseContext(h, 0); }
+};
+
+struct CryptHashTraits {
+    using Handle = HCRYPTHASH;
+    static Handle Empty() noexcept { return 0; }
+    static bool IsValid(Handle h) noexcept { return h != 0; }
+    static void Close(Handle h) noexcept { ::CryptDestroyHash(h); }
+};
+
+// An event-log source (RegisterEventSourceW).
+struct EventSourceTraits {
+    using Handle = HANDLE;
+    static Handle Empty() noexcept { return nullptr; }
+    static bool IsValid(Handle h) noexcept { return h != nullptr; }
+    static void Close(Handle h) noexcept { ::DeregisterEventSource(h); }
+};
+
 using KernelHandle = ScopedHandle<KernelHandleTraits>;
 using FindHandle = ScopedHandle<FindHandleTraits>;
 using RegistryKeyHandle = ScopedHandle<RegistryKeyTraits>;
 using ModuleHandle = ScopedHandle<ModuleTraits>;
 using LocalMemory = ScopedHandle<LocalMemoryTraits>;
 using MappedView = ScopedHandle<MappedViewTraits>;
+using CryptContext = ScopedHandle<CryptContextTraits>;
+using CryptHash = ScopedHandle<CryptHashTraits>;
+using EventSource = ScopedHandle<EventSourceTraits>;
 
 }  // namespace corvane

@@ -1,7 +1,17 @@
 #include "VmPack.h"
 
-// The VM pack flow is not built yet: every request obtains nothing, so the selection goes on to
-// its "no VM" report.
-std::unique_ptr<JavaVm> ObtainVmFromPack(const VmPackRequest&, const JavaOptions&) {
-    return nullptr;
+#include "PackDestination.h"
+#include "PackDownloader.h"
+#include "PackInstall.h"
+#include "PackMessages.h"
+
+std::unique_ptr<JavaVm> ObtainVmFromPack(const VmPackRequest& request, const JavaOptions& options) {
+    const PackMessages messages(request.silent);
+    const PackDownloader downloader{request.address,
+                                    PackDestination(request.startDirectory, request.address)};
+    std::unique_ptr<JavaVm> vm;
+    if (downloader.download(messages))
+        vm = InstallPack(downloader.destination, request, options, messages);
+    messages.endLine();
+    return vm;
 }

@@ -44,13 +44,7 @@ void Console::writeLine(DWORD standardHandle, const std::wstring& text, OffConso
 
 void Console::writeErrorLine(const std::wstring& message) const noexcept {
     try {
-        std::wstring title;
-        try {
-            title = StringTable::instance().text(strings::ErrorTitle);
-        } catch (const StringTableException&) {
-            title = L"Veltrun Error";
-        }
-        writeLine(STD_ERROR_HANDLE, errorLineText(title, message), OffConsole::Dropped);
+        writeLine(STD_ERROR_HANDLE, errorLineText(errorTitle(), message), OffConsole::Dropped);
     } catch (...) {
         // Out of memory while building the line: nothing more can be reported.
     }

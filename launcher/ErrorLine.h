@@ -16,3 +16,15 @@ std::wstring errorLineText(const std::wstring& title, const std::wstring& messag
 // "%d" and no other conversion; replacing it, rather than handing a translated text to printf as
 // a format, keeps a mistaken "%s" in a translation from reading stray memory.
 std::wstring formatNumber(const std::wstring& text, long number);
+
+// What the launcher reports for a failure: the message of its error line and the exit code.
+struct FailureReport {
+    std::wstring message;
+    int exitCode;
+};
+
+// The report for the exception being handled; call it only inside a catch block. A TerminalError
+// gives its own message and exit code; any other standard exception the text "an unknown
+// exception has occurrred.", a newline and its description (what(), widened byte by byte), with
+// exit code 1; anything else the same text with the description "Unknown exception".
+FailureReport reportForCurrentException();

@@ -18,6 +18,14 @@ std::wstring StringTable::text(int id) {
 
 std::wstring StringTable::format(int id, long number) { return formatNumber(text(id), number); }
 
+std::wstring errorTitle() {
+    try {
+        return StringTable::instance().text(strings::ErrorTitle);
+    } catch (const StringTableException&) {
+        return L"Veltrun Error";
+    }
+}
+
 TerminalError terminalErrorFor(int id) {
     return TerminalError(StringTable::instance().text(id), exit_codes::forString(id));
 }

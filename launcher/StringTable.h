@@ -24,5 +24,8 @@ private:
     std::map<int, std::wstring> cache_;
 };
 
+// The title word of the error line (string 110); the English title when the table lacks it.
+std::wstring errorTitle();
+
 // A TerminalError with the text of string `id` and the exit code that belongs to it.
 TerminalError terminalErrorFor(int id);

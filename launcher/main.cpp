@@ -1,18 +1,20 @@
 // The launcher's entry point: parse the command line, build the Launcher, run the Java program,
 // pause when asked, and report any failure as one error line followed by a non-zero exit code.
+// With "-qmvrxservice NAME" the process runs as that Windows service instead (ServiceVRX).
 #include "CommandLine.h"
 #include "Console.h"
-#include "Exceptions.h"
+#include "ErrorLine.h"
+#include "EventLog.h"
 #include "Launcher.h"
 #include "PropertySet.h"
 #include "ScopedHandle.h"
+#include "ServiceVRX.h"
 #include "Strings.h"
 #include "Wow64.h"
 
 #include <shellapi.h>
 
 #include <cstdio>
-#include <exception>
 #include <string>
 
 namespace {
@@ -35,20 +37,21 @@ void pauseIfAsked(const Launcher& launcher) {
     getwchar();
 }
 
-std::wstring widen(const char* text) {
-    std::wstring out;
-    for (; *text != '\0'; ++text) out += static_cast<wchar_t>(static_cast<unsigned char>(*text));
-    return out;
-}
-
-int report(const std::wstring& message, int exitCode) {
-    Console::instance().writeErrorLine(message);
-    return exitCode;
+// The error line on the console; a service has none, so in service mode it also goes to the
+// event log under the service's name.
+int report(const CommandLine& commandLine, const FailureReport& failure) {
+    Console::instance().writeErrorLine(failure.message);
+    if (commandLine.isService) {
+        writeErrorToEventLog(commandLine.serviceName, static_cast<unsigned>(failure.exitCode), failure.message);
+    }
+    return failure.exitCode;
 }
 
 int runLauncher(const CommandLine& commandLine) {
     if (commandLine.isService) {
-        return report(L"service mode is not available in this build", exit_codes::LauncherError);
+        ServiceVRX& service = ServiceVRX::instance(commandLine);
+        service.startService();
+        return service.exitCode();
     }
     Launcher launcher(commandLine);
     launcher.silent = launcher.silent || silentArgument();
@@ -66,14 +69,7 @@ int wmain() {
     const CommandLine commandLine = CommandLine::parse(GetCommandLineW());
     try {
         return runLauncher(commandLine);
-    } catch (const TerminalError& error) {
-        return report(error.message(), error.exitCode());
-    } catch (const std::exception& error) {
-        return report(L"an unknown exception has occurrred.\n" + widen(error.what()),
-                      exit_codes::LauncherError);
     } catch (...) {
-        // Not a standard exception: reported like one, so that the launcher never dies silently.
-        return report(L"an unknown exception has occurrred.\nUnknown exception",
-                      exit_codes::LauncherError);
+        return report(commandLine, reportForCurrentException());
     }
 }

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Installs, only when missing, every Debian package the build and the tests need. Safe to run
-# again: a machine that has everything installs nothing and does not touch the network.
+# Installs, only when missing, every Debian package the build and the tests need, and fetches
+# minizip's sources for the Windows builds (scripts/fetch-minizip.sh). Safe to run again: a
+# machine and tree that have everything install and fetch nothing and do not touch the network.
 set -euo pipefail
 
 packages=(
@@ -15,6 +16,7 @@ packages=(
   libgnustep-base-dev gnustep-make libblocksruntime-dev
   zip unzip libarchive-tools 7zip osslsigncode openssl time
   util-linux e2fsprogs
+  python3-pyftpdlib dpkg-dev
 )
 
 missing=()
@@ -30,13 +32,14 @@ if dpkg-query -W -f='${Status}' wine32:i386 2>/dev/null | grep -q "install ok in
   echo "bootstrap: note: wine32:i386 is installed; the tests start /usr/lib/wine/wine64 directly" >&2
 fi
 
-if [ ${#missing[@]} -eq 0 ]; then
-  exit 0
+if [ ${#missing[@]} -ne 0 ]; then
+  echo "bootstrap: installing ${missing[*]}"
+  SUDO=""
+  if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+  export DEBIAN_FRONTEND=noninteractive
+  $SUDO apt-get update -qq
+  $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 fi
 
-echo "bootstrap: installing ${missing[*]}"
-SUDO=""
-if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
-export DEBIAN_FRONTEND=noninteractive
-$SUDO apt-get update -qq
-$SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+# minizip for the Windows builds, from Debian's zlib source package (fetched only when missing).
+bash "$(dirname "$0")/fetch-minizip.sh"

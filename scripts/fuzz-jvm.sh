@@ -2,8 +2,9 @@
 # Builds a JVM fuzz target with clang-14 (libFuzzer, ASan, UBSan) in build/fuzz and runs it for the
 # given number of seconds (default 120). Run by hand; never part of ctest.
 #   scripts/fuzz-jvm.sh [seconds] [target]
-# Targets: jvm_parsers_fuzz (PE headers, version texts, tokens, Verify output; the default) and
-# jvm_spec_fuzz (JVM specification files and their hints). Further libFuzzer options may follow.
+# Targets: jvm_parsers_fuzz (PE headers, version texts, tokens, Verify output; the default),
+# jvm_spec_fuzz (JVM specification files and their hints) and vm_pack_fuzz (a VM pack read with
+# minizip through the entry rules). Further libFuzzer options may follow.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-120}

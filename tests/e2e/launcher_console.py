@@ -290,6 +290,16 @@ class JavaLaunch(LauncherCase):
         self.assertEqual(result.lines(), ["invalid verbosity selection 'x\u65e5\u672c', disabling verbosity.",
                                           "company: Soci\u00e9t\u00e9 Java \u65e5\u672c"], result)
 
+    def test_service_switch_outside_the_service_manager(self):
+        # Started from a console, the service control dispatcher refuses at once (1063: not
+        # started by the service control manager); the Java program is not run.
+        vm = self.fake_vm()
+        exe = self.install("app")
+        result = self.run_launcher(exe, ["-qmvrxservice", "MyService", "VRX_VM", vm])
+        self.assertReport(result, ('Veltrun Error: service "MyService" cannot run: only the service control '
+                                   'manager can start it with -qmvrxservice (Windows error 1063)',), 1)
+        self.assertFalse(os.path.exists(self.record))
+
     def test_pause_prompt(self):
         vm = self.fake_vm("exit=7\n")
         cases = {"flag": ("vrx.win32.console.pause=Yes\n", False, True),

@@ -3,7 +3,7 @@
 // test chooses (tests/fakejava/CMakeLists.txt).
 //
 // Every run appends one JSON object as one line (UTF-8) to the record file:
-//   {"exe": module path, "commandLine": GetCommandLineW, "cwd": current directory,
+//   {"exe": module path, "pid": process id, "commandLine": GetCommandLineW, "cwd": current directory,
 //    "args": [CommandLineToArgvW pieces after the program], "mainClass": first non-option,
 //    "programArgs": [what follows the main class], "env": {NAME: VALUE, ...},
 //    "stdoutIsConsole": bool, "stderrIsConsole": bool, "stdinIsConsole": bool}
@@ -13,6 +13,9 @@
 //   record=PATH            record file (default: "fakejava.record" beside the executable)
 //   exit=N                 exit code of an ordinary run (default 0; decimal or 0x hexadecimal)
 //   sleep=MS               sleep this long before anything else in every run
+//   until=PATH             in an ordinary run, after recording, run until the file PATH exists
+//                          (looked for every 50 ms): a program that runs until a test tells it
+//                          to end
 //   stdout=TEXT            written to standard output in an ordinary run (\n for newlines)
 //   stderr=TEXT            written to standard error in an ordinary run
 //   validator.exit=N       exit code when the main class is com.orvex.util.jvm.Validator
@@ -162,7 +165,8 @@ JavaArguments splitArguments() {
 }
 
 void record(const Config& config, const std::wstring& exe, const JavaArguments& args) {
-    std::string line = "{\"exe\": " + JsonText(exe) + ", \"commandLine\": " + JsonText(GetCommandLineW());
+    std::string line = "{\"exe\": " + JsonText(exe) + ", \"pid\": " + std::to_string(GetCurrentProcessId()) +
+                       ", \"commandLine\": " + JsonText(GetCommandLineW());
     wchar_t cwd[32768];
     const DWORD cwdLength = GetCurrentDirectoryW(32768, cwd);
     line += ", \"cwd\": " + JsonText(std::wstring(cwd, cwdLength));
@@ -224,6 +228,9 @@ int wmain() {
     record(config, exe, args);
     if (args.mainClass == L"Verify") return verifyRun(config, args);
     if (args.mainClass == L"com.orvex.util.jvm.Validator") return validatorRun(config, args);
+    if (auto until = setting(config, L"until"); !until.empty()) {
+        while (GetFileAttributesW(until.c_str()) == INVALID_FILE_ATTRIBUTES) Sleep(50);
+    }
     if (auto text = setting(config, L"stdout"); !text.empty()) writeTo(STD_OUTPUT_HANDLE, unescapeNewlines(text));
     if (auto text = setting(config, L"stderr"); !text.empty()) writeTo(STD_ERROR_HANDLE, unescapeNewlines(text));
     return static_cast<int>(number(config, L"exit", 0));
