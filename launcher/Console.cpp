@@ -12,13 +12,29 @@ const Console& Console::instance() {
     return console;
 }
 
-void Console::writeLine(DWORD standardHandle, const std::wstring& text, OffConsole offConsole) const noexcept {
+namespace {
+
+// Keeps the thread's last error across a write: callers report GetLastError after a message.
+class KeepLastError {
+public:
+    KeepLastError() : error_(GetLastError()) {}
+    ~KeepLastError() { SetLastError(error_); }
+    KeepLastError(const KeepLastError&) = delete;
+    KeepLastError& operator=(const KeepLastError&) = delete;
+
+private:
+    DWORD error_;
+};
+
+}  // namespace
+
+void Console::write(DWORD standardHandle, const std::wstring& line, OffConsole offConsole) const noexcept {
+    const KeepLastError keep;
     try {
         std::fflush(stdout);
         std::fflush(stderr);
         const HANDLE handle = GetStdHandle(standardHandle);
-        if (handle == nullptr || handle == INVALID_HANDLE_VALUE) return;
-        const std::wstring line = text.ends_with(L'\n') ? text : text + L'\n';
+        if (handle == nullptr || handle == INVALID_HANDLE_VALUE || line.empty()) return;
         // WriteConsoleW fails on anything but a console; that failure is the test. (GetConsoleMode
         // cannot decide it: the "CONOUT$" handle is write-only.)
         DWORD written = 0;
@@ -37,6 +53,14 @@ void Console::writeLine(DWORD standardHandle, const std::wstring& text, OffConso
         std::string encoded(static_cast<size_t>(bytes), '\0');
         WideCharToMultiByte(codePage, 0, crlf.data(), size, encoded.data(), bytes, nullptr, nullptr);
         WriteFile(handle, encoded.data(), static_cast<DWORD>(encoded.size()), &written, nullptr);
+    } catch (...) {
+        // Out of memory while building the line: nothing more can be reported.
+    }
+}
+
+void Console::writeLine(DWORD standardHandle, const std::wstring& text, OffConsole offConsole) const noexcept {
+    try {
+        write(standardHandle, text.ends_with(L'\n') ? text : text + L'\n', offConsole);
     } catch (...) {
         // Out of memory while building the line: nothing more can be reported.
     }

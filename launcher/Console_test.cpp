@@ -67,4 +67,13 @@ TEST(Console, LinesOffTheConsoleAreWholeInTheConsoleCodePage) {
                   "company: Soci\x82t\x82 Java ??\r\n");
     }
     EXPECT_EQ(WrittenToFile([&] { console.writeLine(STD_OUTPUT_HANDLE, L"x", Console::OffConsole::Dropped); }), "");
+    // Progress marks are not lines: write adds no line end. The caller's last error survives.
+    DWORD lastError = 0;
+    EXPECT_EQ(WrittenToFile([&] {
+                  SetLastError(12029);
+                  console.write(STD_OUTPUT_HANDLE, L"==");
+                  lastError = GetLastError();
+              }),
+              "==");
+    EXPECT_EQ(lastError, 12029u);
 }
