@@ -50,8 +50,9 @@ __attribute__((init_priority(101))) DllSearchHardening hardening;
 // holds for the DLLs it imports as well, and a side-by-side assembly (Common Controls 6 of the
 // manifest) still takes precedence over the system folder's copy. A Windows without the search
 // flags (before KB2533623) refuses the flag; the DLL then comes by its full path in the system
-// folder. A DLL that cannot be loaded ends the program with the delay helper's exception, as a
-// missing static import would.
+// folder. When neither works, the delay helper tries its own LoadLibraryA, under the narrowed
+// search order, and a DLL that still cannot be loaded ends the program with the helper's
+// exception, as a missing static import would.
 FARPROC WINAPI LoadFromSystemFolder(unsigned notification, PDelayLoadInfo info) {
     if (notification != dliNotePreLoadLibrary) return nullptr;
     HMODULE module = LoadLibraryExA(info->szDll, nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);

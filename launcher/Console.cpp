@@ -28,20 +28,20 @@ private:
 
 }  // namespace
 
-void Console::write(DWORD standardHandle, const std::wstring& line, OffConsole offConsole) const noexcept {
+void Console::write(DWORD standardHandle, const std::wstring& text, OffConsole offConsole) const noexcept {
     const KeepLastError keep;
     try {
         std::fflush(stdout);
         std::fflush(stderr);
         const HANDLE handle = GetStdHandle(standardHandle);
-        if (handle == nullptr || handle == INVALID_HANDLE_VALUE || line.empty()) return;
+        if (handle == nullptr || handle == INVALID_HANDLE_VALUE || text.empty()) return;
         // WriteConsoleW fails on anything but a console; that failure is the test. (GetConsoleMode
         // cannot decide it: the "CONOUT$" handle is write-only.)
         DWORD written = 0;
-        if (WriteConsoleW(handle, line.data(), static_cast<DWORD>(line.size()), &written, nullptr)) return;
+        if (WriteConsoleW(handle, text.data(), static_cast<DWORD>(text.size()), &written, nullptr)) return;
         if (offConsole == OffConsole::Dropped) return;
         std::wstring crlf;
-        for (const wchar_t c : line) {
+        for (const wchar_t c : text) {
             if (c == L'\n' && (crlf.empty() || crlf.back() != L'\r')) crlf += L'\r';
             crlf += c;
         }

@@ -174,8 +174,10 @@ int RunSfxBuild(const SfxBuildOptions& options) {
     const std::vector<std::wstring> problems = WindowsNameProblems(names);
     if (!problems.empty()) {
         for (const std::wstring& problem : problems) Print(stderr, L"sfxbuild: error: " + problem + L"\n");
-        return Fail(ALFormat(L"%zu path%ls of %ls cannot be unpacked on Windows as they are; nothing was written",
-                             problems.size(), problems.size() == 1 ? L"" : L"s", Quoted(sourcePath).c_str()));
+        const bool one = problems.size() == 1;
+        return Fail(ALFormat(L"%zu %ls of %ls cannot be unpacked on Windows as %ls; nothing was written",
+                             problems.size(), one ? L"path" : L"paths", Quoted(sourcePath).c_str(),
+                             one ? L"it is" : L"they are"));
     }
     if (files.size() > 0xFFFF) return Fail(L"more than 65535 files; a ZIP directory without ZIP64 holds no more");
 
