@@ -141,8 +141,15 @@ TEST(ALEngine, ShortAndDamagedInput) {
         EXPECT_EQ(inflate.Decompress(in, out, c.length), 0) << U8(c.file);
         const bool matches = out.GetCrc() == ~Crc32(data);
         EXPECT_EQ(matches, c.complete) << U8(c.file) << " " << c.length;
+        const Bytes written = ReadFile("out.bin");
         if (c.length == 0) {
-            EXPECT_TRUE(ReadFile("out.bin").empty());
+            EXPECT_TRUE(written.empty());
+        }
+        if (std::wstring(c.file) == L"half.bin") {
+            // What was decoded before the input ran out is written, not held back.
+            EXPECT_GT(written.size(), 4096u);
+            ASSERT_LE(written.size(), data.size());
+            EXPECT_TRUE(std::equal(written.begin(), written.end(), data.begin()));
         }
     }
 }

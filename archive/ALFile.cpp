@@ -174,11 +174,10 @@ int32_t ALFile::Close() {
     if (stamp) {
         ALTimeStamp dos = mTimeDate;
         dos.second = static_cast<uint16_t>(dos.second & ~1u);
-        raw_.SetModifiedTime(alsys::FromLocalTime(dos));
+        raw_.SetTimeAndAttributes(alsys::FromLocalTime(dos), mAttributes);
     }
     if (!raw_.Close() && !mStatus.Failed()) WriteFailure(raw_.LastWriteResult(), errno);
     FreeBuffer();
-    if (stamp) alsys::SetAttributes(mName.GetName(), mAttributes);
     stampOnClose_ = false;
     return mStatus.GetStatusCode();
 }

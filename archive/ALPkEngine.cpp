@@ -6,6 +6,8 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <memory>
+#include <new>
 
 namespace {
 
@@ -32,54 +34,79 @@ std::unique_ptr<ALDecompressor> ALPkDecompressor::Clone(int32_t type) const {
     return std::make_unique<ALPkDecompressor>(option);
 }
 
+namespace {
+
+constexpr int kWindowBits = 15;
+
+// The two sides of one member's decoding.
+struct InflateSides {
+    ALStorage& input;
+    ALStorage& output;
+    uint32_t remaining;  // compressed bytes still to take, when limited
+    bool limited;
+};
+
+// Input for the decoder, in place in the input's buffer: its unread rest, after loading the next
+// buffer when it is used up (a load reports progress and pumps messages). 0 at the end of data,
+// after a failure, or once the compressed length is used up.
+unsigned TakeInput(void* context, z_const unsigned char** data) {
+    auto& sides = *static_cast<InflateSides*>(context);
+    ALStorage& input = sides.input;
+    int32_t available = input.EndOfData() - input.ReadIndex();
+    if (available <= 0) {
+        const int32_t loaded = input.LoadBuffer(input.Tell());
+        available = loaded > 0 ? loaded : 0;
+    }
+    uint32_t count = static_cast<uint32_t>(available);
+    if (sides.limited) {
+        count = std::min(count, sides.remaining);
+        sides.remaining -= count;
+    }
+    *data = input.Buffer() + input.ReadIndex();
+    input.SetReadIndex(input.ReadIndex() + static_cast<int32_t>(count));
+    return count;
+}
+
+// Output of the decoder, handed to the output storage, which takes it in pieces of its buffer
+// size: each full buffer is checksummed, written and followed by its events. Non-zero stops the
+// decoder once the output has failed.
+int GiveOutput(void* context, unsigned char* data, unsigned count) {
+    ALStorage& output = static_cast<InflateSides*>(context)->output;
+    output.WriteBuffer(data, static_cast<int32_t>(count));
+    return output.mStatus.Failed() ? 1 : 0;
+}
+
+// zlib's call-back inflate decodes straight into its 32 KiB window and hands each filled window
+// over. Unlike inflate() into the output's 4096-byte buffer, it does not copy every decoded byte
+// into a separate history window, and it stays on zlib's fast path up to the window's end instead
+// of leaving it 258 bytes before the end of every output buffer.
+bool Inflate(ALStorage& input, ALStorage& output, int32_t compressedLength) {
+    const std::unique_ptr<unsigned char[]> window(new (std::nothrow) unsigned char[1u << kWindowBits]);
+    z_stream stream{};
+    if (!window || inflateBackInit(&stream, kWindowBits, window.get()) != Z_OK) return false;
+    InflateSides sides{input, output, static_cast<uint32_t>(compressedLength), compressedLength != -1};
+    stream.next_in = Z_NULL;
+    stream.avail_in = 0;
+    // Ends at the stream's end, on damaged data, at the end of the input or when the output
+    // fails; whatever was decoded has been handed to the output by then.
+    inflateBack(&stream, TakeInput, &sides, GiveOutput, &sides);
+    inflateBackEnd(&stream);
+    return true;
+}
+
+}  // namespace
+
 int32_t ALPkDecompressor::Decompress(ALStorage& input, ALStorage& output, int32_t compressedLength) {
     bool openedInput = false, openedOutput = false;
     if (OpenBoth(input, output, openedInput, openedOutput) < 0) {
         return Finish(input, output, openedInput, openedOutput);
     }
     output.InitCrc(0xFFFFFFFFu);
-    z_stream stream{};
-    stream.avail_in = 0;
     output.FlushBuffer();
-    const uInt outputSpace = static_cast<uInt>(output.BufferSize());
-    stream.next_out = output.Buffer();
-    stream.avail_out = outputSpace;
-    if (inflateInit2(&stream, -15) != Z_OK) {
+    if (!Inflate(input, output, compressedLength)) {
         mStatus.SetError(AL_CANT_CREATE_ENGINE, L"Error creating inflate engine");
-        return Finish(input, output, openedInput, openedOutput);
     }
-    uint32_t remaining = static_cast<uint32_t>(compressedLength);
-    const bool limited = compressedLength != -1;
-    for (;;) {
-        if (stream.avail_in == 0) {
-            int32_t available = input.EndOfData() - input.ReadIndex();
-            if (available <= 0) {
-                const int32_t loaded = input.LoadBuffer(input.Tell());
-                available = loaded > 0 ? loaded : 0;
-            }
-            if (limited) {
-                available = static_cast<int32_t>(std::min<uint32_t>(static_cast<uint32_t>(available), remaining));
-                remaining -= static_cast<uint32_t>(available);
-            }
-            stream.next_in = input.Buffer() + input.ReadIndex();
-            stream.avail_in = static_cast<uInt>(available);
-            input.SetReadIndex(input.ReadIndex() + available);
-        }
-        const uInt offered = stream.avail_in;
-        const int result = inflate(&stream, Z_NO_FLUSH);
-        const bool produced = stream.avail_out != outputSpace;
-        // A call may consume input without producing output (the bytes left in a buffer can
-        // all belong to a block header); only a call that does neither ends the loop.
-        if (!produced && (stream.avail_in == offered || result != Z_OK)) break;
-        if (produced) {
-            output.SetWriteIndex(static_cast<int32_t>(outputSpace - stream.avail_out));
-            output.FlushBuffer();
-            stream.next_out = output.Buffer();
-            stream.avail_out = outputSpace;
-        }
-        if (result != Z_OK || output.mStatus.Failed()) break;
-    }
-    inflateEnd(&stream);
+    output.FlushBuffer();
     return Finish(input, output, openedInput, openedOutput);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
-// Raw deflate engines over zlib (no zlib header, 32 KiB window), working in place on the
-// storage objects' buffers.
+// Raw deflate engines over zlib (no zlib header, 32 KiB window). Deflate works in place on the
+// storage objects' buffers; inflate reads in place from the input's buffer and hands its 32 KiB
+// window to the output, which takes it in pieces of its own buffer size.
 #include "ALEngine.h"
 
 class ALPkDecompressor : public ALDecompressor {

@@ -37,12 +37,13 @@ bool Stat(int fd, FileInfo& info);
 
 // The attribute bits of a file (0 when they cannot be read).
 uint16_t GetAttributes(const std::wstring& name);
-// Sets read-only, hidden, system and archive as the word says (other bits ignored).
-bool SetAttributes(const std::wstring& name, uint16_t attributes);
 // Makes an existing file writable; no effect when there is none.
 void ClearReadOnly(const std::wstring& name);
-// Sets the last-write time of an open file (seconds since 1970-01-01 UTC).
-bool SetModifiedTime(int fd, int64_t seconds);
+// Sets the last-write time of an open file (seconds since 1970-01-01 UTC) and its read-only,
+// hidden, system and archive attributes as the word says (other bits ignored; a word without
+// these bits leaves the attributes as they are). Through the open file, so that no further
+// open by name is needed.
+bool SetTimeAndAttributes(int fd, int64_t seconds, uint16_t attributes);
 
 int Remove(const std::wstring& name);
 int RenameFile(const std::wstring& from, const std::wstring& to);
@@ -53,7 +54,8 @@ int MakeDirectory(const std::wstring& name);
 ALTimeStamp LocalTime(int64_t seconds);
 int64_t FromLocalTime(const ALTimeStamp& stamp);
 
-// Removes and dispatches every pending window message of this thread (nothing off Windows).
+// Removes and dispatches every pending window message of this thread, at most once per tick of
+// the system's millisecond counter (nothing off Windows).
 void PumpMessages();
 
 }  // namespace alsys

@@ -74,20 +74,6 @@ uint16_t GetAttributes(const std::wstring& name) {
     return (st.st_mode & S_IWUSR) ? 0 : kReadOnly;
 }
 
-// Only read-only has a meaning here: hidden, system and archive have no POSIX counterpart.
-bool SetAttributes(const std::wstring& name, uint16_t attributes) {
-    const std::string path = Native(name);
-    struct stat st;
-    if (::stat(path.c_str(), &st) != 0) return false;
-    mode_t mode = st.st_mode & 07777;
-    if (attributes & kReadOnly) {
-        mode &= ~static_cast<mode_t>(S_IWUSR | S_IWGRP | S_IWOTH);
-    } else {
-        mode |= S_IWUSR;
-    }
-    return ::chmod(path.c_str(), mode) == 0;
-}
-
 void ClearReadOnly(const std::wstring& name) {
     const std::string path = Native(name);
     struct stat st;
@@ -96,13 +82,24 @@ void ClearReadOnly(const std::wstring& name) {
     }
 }
 
-bool SetModifiedTime(int fd, int64_t seconds) {
+// Of the attributes only read-only has a meaning here: hidden, system and archive have no POSIX
+// counterpart.
+bool SetTimeAndAttributes(int fd, int64_t seconds, uint16_t attributes) {
     struct timespec times[2];
     times[0].tv_sec = 0;
     times[0].tv_nsec = UTIME_OMIT;  // the access time stays as it is
     times[1].tv_sec = static_cast<time_t>(seconds);
     times[1].tv_nsec = 0;
-    return ::futimens(fd, times) == 0;
+    if (::futimens(fd, times) != 0) return false;
+    struct stat st;
+    if (::fstat(fd, &st) != 0) return false;
+    mode_t mode = st.st_mode & 07777;
+    if (attributes & kReadOnly) {
+        mode &= ~static_cast<mode_t>(S_IWUSR | S_IWGRP | S_IWOTH);
+    } else {
+        mode |= S_IWUSR;
+    }
+    return mode == (st.st_mode & 07777) || ::fchmod(fd, mode) == 0;
 }
 
 int Remove(const std::wstring& name) { return ::unlink(Native(name).c_str()); }

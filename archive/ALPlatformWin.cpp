@@ -67,18 +67,6 @@ uint16_t GetAttributes(const std::wstring& name) {
     return word;
 }
 
-bool SetAttributes(const std::wstring& name, uint16_t word) {
-    DWORD a = 0;
-    if (word & kReadOnly) a |= FILE_ATTRIBUTE_READONLY;
-    if (word & kSystem) a |= FILE_ATTRIBUTE_SYSTEM;
-    if (word & kHidden) a |= FILE_ATTRIBUTE_HIDDEN;
-    if (word & kArchive) a |= FILE_ATTRIBUTE_ARCHIVE;
-    if (a == 0) return true;  // a word without these bits sets no attributes
-    if (::SetFileAttributesW(name.c_str(), a)) return true;
-    errno = EACCES;
-    return false;
-}
-
 void ClearReadOnly(const std::wstring& name) {
     const DWORD a = ::GetFileAttributesW(name.c_str());
     if (a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_READONLY) && !(a & FILE_ATTRIBUTE_DIRECTORY)) {
@@ -86,15 +74,21 @@ void ClearReadOnly(const std::wstring& name) {
     }
 }
 
-bool SetModifiedTime(int fd, int64_t seconds) {
+// One call on the open handle: setting the attributes by name would open the file once more.
+bool SetTimeAndAttributes(int fd, int64_t seconds, uint16_t word) {
     const HANDLE h = reinterpret_cast<HANDLE>(::_get_osfhandle(fd));
     if (h == INVALID_HANDLE_VALUE) return false;
+    FILE_BASIC_INFO info{};  // zero times and attributes: left as they are
     // 100-ns intervals since 1601-01-01; creation and access times stay untouched.
     const uint64_t ticks = (static_cast<uint64_t>(seconds) + 11644473600ULL) * 10000000ULL;
-    FILETIME ft;
-    ft.dwLowDateTime = static_cast<DWORD>(ticks);
-    ft.dwHighDateTime = static_cast<DWORD>(ticks >> 32);
-    return ::SetFileTime(h, nullptr, nullptr, &ft) != 0;
+    info.LastWriteTime.QuadPart = static_cast<LONGLONG>(ticks);
+    if (word & kReadOnly) info.FileAttributes |= FILE_ATTRIBUTE_READONLY;
+    if (word & kSystem) info.FileAttributes |= FILE_ATTRIBUTE_SYSTEM;
+    if (word & kHidden) info.FileAttributes |= FILE_ATTRIBUTE_HIDDEN;
+    if (word & kArchive) info.FileAttributes |= FILE_ATTRIBUTE_ARCHIVE;
+    if (::SetFileInformationByHandle(h, FileBasicInfo, &info, sizeof info)) return true;
+    errno = EACCES;
+    return false;
 }
 
 int Remove(const std::wstring& name) { return ::_wunlink(name.c_str()); }
@@ -117,7 +111,16 @@ int64_t FromLocalTime(const ALTimeStamp& stamp) {
     return static_cast<int64_t>(::_mktime64(&tm));
 }
 
+// Storage objects service their events after every 4096-byte buffer, tens of thousands of times
+// a second during an extraction, and every peek at the queue is a request to the window system:
+// under Wine, a round trip to its server, and peeking that often took as long as the extraction
+// itself. Once per tick of the millisecond counter (which moves in steps of about 16 ms on
+// Windows) keeps a window repainted and its buttons answered.
 void PumpMessages() {
+    thread_local ULONGLONG lastPump = 0;
+    const ULONGLONG now = ::GetTickCount64();
+    if (now == lastPump) return;
+    lastPump = now;
     MSG msg;
     while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
         ::TranslateMessage(&msg);

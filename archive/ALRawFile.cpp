@@ -141,9 +141,9 @@ bool ALRawFile::Stat(alsys::FileInfo& info) {
     return alsys::Stat(fd_, info);
 }
 
-bool ALRawFile::SetModifiedTime(int64_t seconds) {
+bool ALRawFile::SetTimeAndAttributes(int64_t seconds, uint16_t attributes) {
     if (!Flush()) return false;
-    return alsys::SetModifiedTime(fd_, seconds);
+    return alsys::SetTimeAndAttributes(fd_, seconds, attributes);
 }
 
 bool ALRawFile::Close() {

@@ -33,7 +33,7 @@ public:
     bool Seek(int64_t position);
     bool Flush();
     bool Stat(alsys::FileInfo& info);
-    bool SetModifiedTime(int64_t seconds);
+    bool SetTimeAndAttributes(int64_t seconds, uint16_t attributes);
     // Writes what is pending and closes; false with errno when either failed. Closed afterwards.
     bool Close();
 

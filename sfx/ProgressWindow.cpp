@@ -249,7 +249,10 @@ void AskForAnotherLocation(const std::wstring& mainText) {
 }
 
 void UpdateProgress(int percent) {
-    if (percent <= 0) return;
+    if (percent <= 0 || !Window()) return;
+    // The engine reports after every 4096 bytes it reads, hundreds of times per percent: the
+    // window is redrawn only when the bar moves.
+    if (SendDlgItemMessageW(Window(), IDC_PROGRESS, PBM_GETPOS, 0, 0) == percent) return;
     SetText(IDC_PERCENT, std::to_wstring(percent) + L"%");
     SetBar(percent);
 }

@@ -159,7 +159,8 @@ class WindowTestCase(corvane.ScratchTestCase):
             time.sleep(0.1)
         self.fail("the log never said %r:\n%s" % (text, run.log()))
 
-    def big_installer(self, size_mb=48):
+    def big_installer(self, size_mb=256):
+        """An installer whose extraction lasts seconds under Wine: incompressible data, stored."""
         tree = self.path("tree")
         stubkit.make_tree(tree, extra={"data/big.bin": os.urandom(size_mb << 20), "data/locked.txt": b"locked"})
         # Stored read-only, and extracted so: Cancel must delete it all the same.
@@ -200,7 +201,7 @@ class Progress(WindowTestCase):
                          "the working directory was not deleted")
 
     def test_german_texts(self):
-        run = self.start(self.big_installer(24), lang="de_DE.UTF-8")
+        run = self.start(self.big_installer(128), lang="de_DE.UTF-8")
         window = self.window()
         self.wait_for_log(run, "Comparing free disk space")
         deadline = time.time() + 60

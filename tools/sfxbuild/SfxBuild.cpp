@@ -5,12 +5,16 @@
 #include "ALPkArchive.h"
 #include "ALPkEngine.h"
 #include "ALText.h"
+#include "ParallelDeflate.h"
+
+#include <zlib.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <system_error>
+#include <thread>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -142,6 +146,57 @@ bool CopyStub(ALFile& stub, ALStorage& out) {
     return !stub.mStatus.Failed() && !out.mStatus.Failed();
 }
 
+// Compresses the members on the worker threads and writes them in their sorted order as their
+// blocks come back: the local header before the first block, the data descriptor after the last.
+// False after a message when a member cannot be read or the output cannot be written.
+bool WriteMembers(const std::vector<SourceFile>& files, const fs::path& sourcePath, const SfxBuildOptions& options,
+                  ALPkArchive& archive, ALEntryGroup& group, Progress& progress) {
+    std::vector<ParallelDeflate::Member> members;
+    for (const SourceFile& f : files) members.push_back({WideOf(sourcePath / PathOf(f.name)), f.size});
+    const unsigned threads = options.threads > 0 ? options.threads : std::thread::hardware_concurrency();
+    ParallelDeflate deflate(std::move(members), options.level, threads);
+    ALStorage& out = archive.GetStorageObject();
+    const auto fail = [&](const std::wstring& message) {
+        progress.End();
+        Fail(message);
+        return false;
+    };
+    ALEntry* entry = nullptr;
+    uint32_t crc = 0;
+    int64_t done = 0;
+    size_t count = 0;
+    DeflatedBlock block;
+    while (deflate.Next(block)) {
+        if (!block.error.empty()) return fail(block.error);
+        const SourceFile& f = files[block.member];
+        if (block.first) {
+            entry = new ALEntry(group, std::make_unique<ALFile>(f.name),
+                                std::make_unique<ALPkCompressor>(options.level));
+            ALStorage& member = *entry->storage;
+            member.mTimeDate = options.time ? *options.time : block.time;
+            member.mAttributes = static_cast<uint16_t>(block.attributes & ~AL_ATTRIBUTE_DIRECTORY);
+            archive.PreCompress(*entry);
+            crc = block.crc;
+        } else {
+            crc = static_cast<uint32_t>(crc32_combine(crc, block.crc, static_cast<z_off_t>(block.length)));
+        }
+        out.WriteBuffer(block.data.data(), static_cast<int32_t>(block.data.size()));
+        if (block.last) {
+            // The member's storage carries its size and its CRC register as if the data had
+            // been read through it.
+            entry->storage->SetSize(static_cast<int32_t>(f.size));
+            entry->storage->InitCrc(~crc);
+            archive.PostCompress(*entry);
+            ++count;
+        }
+        if (out.mStatus.Failed()) return fail(out.mStatus.StatusText());
+        if (archive.mStatus.Failed()) return fail(archive.mStatus.StatusText());
+        done += block.length;
+        progress.Done(done, count);
+    }
+    return true;
+}
+
 }  // namespace
 
 bool MakePayloadHeader(const std::wstring& launcher, std::string& header) {
@@ -210,21 +265,7 @@ int RunSfxBuild(const SfxBuildOptions& options) {
     archive.SetEntryFlags(kEntryFlags);
     ALEntryGroup group;
     Progress progress(!options.quiet, total, files.size());
-    int64_t done = 0;
-    size_t count = 0;
-    for (const SourceFile& f : files) {
-        auto* entry = new ALEntry(group, std::make_unique<ALFile>(f.name), std::make_unique<ALPkCompressor>(options.level));
-        ALStorage& input = *entry->storage;
-        if (input.Open() < 0) return progress.End(), Fail(input.mStatus.StatusText());
-        if (options.time) input.mTimeDate = *options.time;
-        input.mAttributes &= static_cast<uint16_t>(~AL_ATTRIBUTE_DIRECTORY);
-        archive.CompressEntry(*entry);
-        input.Close();
-        if (input.mStatus.Failed()) return progress.End(), Fail(input.mStatus.StatusText());
-        if (archive.mStatus.Failed()) return progress.End(), Fail(archive.mStatus.StatusText());
-        done += f.size;
-        progress.Done(done, ++count);
-    }
+    if (!WriteMembers(files, sourcePath, options, archive, group, progress)) return 1;
     progress.End();
     if (archive.WriteDirectory(group) < 0) return Fail(archive.mStatus.StatusText());
     const int64_t size = out.Tell();

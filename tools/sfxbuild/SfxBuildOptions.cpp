@@ -15,6 +15,8 @@ const char* const kSfxBuildUsage =
     "  --launcher PATH   the launcher's path inside SOURCE_DIR, e.g. Windows\\setup.exe\n"
     "  -o, --output FILE the installer to write (replaced only when the build succeeds)\n"
     "  --level N         deflate level 0 to 9 (default 6)\n"
+    "  -j, --jobs N      compress on N threads (default: one per processor); the\n"
+    "                    installer is the same whatever the number\n"
     "  --time YYYY-MM-DDTHH:MM:SS\n"
     "                    one time stamp for every entry instead of the files' own\n"
     "  --quiet           no progress and no summary\n"
@@ -23,6 +25,8 @@ const char* const kSfxBuildUsage =
     "Exit code 0 on success, 1 when the build fails, 2 for a bad command line.\n";
 
 namespace {
+
+constexpr int kMaximumThreads = 256;
 
 bool IsDigits(const std::wstring& s, size_t from, size_t count) {
     if (from + count > s.size()) return false;
@@ -87,6 +91,16 @@ bool ParseSfxBuildOptions(const std::vector<std::wstring>& args, SfxBuildOptions
                 return false;
             }
             options.level = text[0] - L'0';
+        } else if (a == L"-j" || a == L"--jobs") {
+            std::wstring text;
+            if (!value(text)) return false;
+            const bool digits = !text.empty() && text.size() <= 3 && IsDigits(text, 0, text.size());
+            const int threads = digits ? Number(text, 0, text.size()) : 0;
+            if (threads < 1 || threads > kMaximumThreads) {
+                error = a + L" takes a number of threads from 1 to 256, not \"" + text + L"\"";
+                return false;
+            }
+            options.threads = static_cast<unsigned>(threads);
         } else if (a == L"--time") {
             std::wstring text;
             if (!value(text)) return false;

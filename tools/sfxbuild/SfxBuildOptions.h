@@ -12,6 +12,7 @@ struct SfxBuildOptions {
     std::wstring output;
     std::wstring source;
     int level = 6;
+    unsigned threads = 0;  // compression threads; 0: one per processor
     std::optional<ALTimeStamp> time;  // one stamp for every entry instead of the files' own
     bool quiet = false;
     bool help = false;

@@ -21,6 +21,13 @@ TEST(SfxBuildOptions, CommandLines) {
         {{L"--stub", L"s", L"--launcher", L"l", L"-o", L"i", L"--time", L"2025-02-29T00:00:00", L"src"}, false,
          L"--time takes YYYY-MM-DDTHH:MM:SS between 1980 and 2107, not \"2025-02-29T00:00:00\""},
         {{L"--stub", L"s", L"--frobnicate", L"src"}, false, L"unknown option --frobnicate"},
+        {{L"--stub", L"s", L"--launcher", L"l", L"-o", L"i", L"-j", L"0", L"src"}, false,
+         L"-j takes a number of threads from 1 to 256, not \"0\""},
+        {{L"--stub", L"s", L"--launcher", L"l", L"-o", L"i", L"--jobs", L"257", L"src"}, false,
+         L"--jobs takes a number of threads from 1 to 256, not \"257\""},
+        {{L"--stub", L"s", L"--launcher", L"l", L"-o", L"i", L"-j", L"-2", L"src"}, false,
+         L"-j takes a number of threads from 1 to 256, not \"-2\""},
+        {{L"--stub", L"s", L"--launcher", L"l", L"-o", L"i", L"-j"}, false, L"-j needs a value"},
         {{L"--stub"}, false, L"--stub needs a value"},
     };
     for (const Case& c : cases) {
@@ -32,13 +39,17 @@ TEST(SfxBuildOptions, CommandLines) {
     SfxBuildOptions o;
     std::wstring error;
     ASSERT_TRUE(ParseSfxBuildOptions({L"src", L"--level", L"9", L"--quiet", L"--time", L"2024-02-29T23:59:58",
-                                      L"--stub", L"s", L"--launcher", L"l", L"--output", L"o"},
+                                      L"--stub", L"s", L"--launcher", L"l", L"--output", L"o", L"-j", L"256"},
                                      o, error));
     EXPECT_EQ(o.level, 9);
+    EXPECT_EQ(o.threads, 256u);
     EXPECT_TRUE(o.quiet);
     ASSERT_TRUE(o.time.has_value());
     EXPECT_EQ(*o.time, (ALTimeStamp{2024, 2, 29, 23, 59, 58}));
     EXPECT_EQ(o.source, L"src");
+    SfxBuildOptions defaults;
+    ASSERT_TRUE(ParseSfxBuildOptions({L"--stub", L"s", L"--launcher", L"l", L"-o", L"o", L"src"}, defaults, error));
+    EXPECT_EQ(defaults.threads, 0u);  // one per processor
 }
 
 TEST(SfxBuildOptions, PayloadHeader) {

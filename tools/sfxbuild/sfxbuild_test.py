@@ -134,6 +134,26 @@ class SfxBuildTest(unittest.TestCase):
         with open(out1, "rb") as a, open(out2, "rb") as b:
             self.assertEqual(a.read(), b.read())
 
+        # Whatever the number of compression threads, also for a member compressed in several
+        # blocks (text, then random bytes).
+        rng = random.Random(7)
+        big = b"".join(b"record %d of a long file;\n" % i for i in range(80000)) + rng.randbytes(300000)
+        self.write(os.path.join(self.src, "Windows/lib/big.bin"), big)
+        self.files["Windows/lib/big.bin"] = big
+        built = {}
+        for jobs in ("1", "2", "8"):
+            r, out = self.build("--quiet", "-j", jobs, out="j%s.exe" % jobs)
+            self.assertEqual(r.returncode, 0, r.stderr)
+            with open(out, "rb") as f:
+                built[jobs] = f.read()
+        self.assertEqual(built["2"], built["1"])
+        self.assertEqual(built["8"], built["1"])
+        with zipfile.ZipFile(os.path.join(self.dir, "j8.exe")) as z:
+            self.assertIsNone(z.testzip())
+        x = run(ALEXTRACT, os.path.join(self.dir, "j8.exe"), os.path.join(self.dir, "x"))
+        self.assertEqual(x.returncode, 0, x.stderr)
+        self.assertEqual(self.extracted(os.path.join(self.dir, "x")), self.files)
+
     def test_time_and_levels(self):
         for level in ("0", "1", "9"):
             r, out = self.build("--quiet", "--level", level, "--time", "2024-02-29T13:14:16", out="l%s.exe" % level)
