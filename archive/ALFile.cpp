@@ -120,7 +120,12 @@ int32_t ALFile::LoadBuffer(int32_t position) {
 int32_t ALFile::FlushBuffer() {
     if (mStatus.Failed()) return mStatus.GetStatusCode();
     if (writeIndex_ != 0) {
+        // A folder has no file to hold data: a folder member that carries some fails to write.
+        if (buffer_ && !raw_.IsOpen() && (mAttributes & AL_ATTRIBUTE_DIRECTORY)) {
+            return mStatus.SetError(AL_WRITE_ERROR, L"Write failure on %ls.  A folder holds no data", mName.c_str());
+        }
         if (!buffer_ || !raw_.IsOpen()) return NotOpenError();
+        const bool pastLimit = TrimToWriteLimit();
         if (static_cast<int64_t>(filePosition_) + writeIndex_ > INT32_MAX) {
             return mStatus.SetError(AL_WRITE_ERROR, L"Write failure on %ls.  The file would reach the 2 GiB limit",
                                     mName.c_str());
@@ -130,6 +135,7 @@ int32_t ALFile::FlushBuffer() {
         if (n != writeIndex_) return WriteFailure(raw_.LastWriteResult(), errno);
         filePosition_ += writeIndex_;
         writeIndex_ = 0;
+        if (pastLimit) return WriteLimitError();
     }
     readIndex_ = endOfData_ = 0;
     ServiceEvents();
@@ -149,6 +155,7 @@ int32_t ALFile::Seek(int32_t position) {
 
 int32_t ALFile::Close() {
     if (!raw_.IsOpen()) {
+        if (buffer_ && writeIndex_ != 0) FlushBuffer();  // data for a folder: a write failure
         FreeBuffer();
         stampOnClose_ = false;
         return mStatus.GetStatusCode();

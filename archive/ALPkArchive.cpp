@@ -1,11 +1,12 @@
 #include "ALPkArchive.h"
 
 #include "ALFile.h"
+#include "ALMemberName.h"
 #include "ALText.h"
 
 #include <algorithm>
+#include <memory>
 #include <new>
-#include <vector>
 
 namespace {
 
@@ -45,9 +46,13 @@ ALTimeStamp DosRange(const ALTimeStamp& stamp) {
     return stamp;
 }
 
+// Positions and sizes from the file are 32-bit and may be anything: the arithmetic on them wraps
+// (in unsigned form) rather than overflow, and a nonsense result fails the seek that uses it.
 int32_t Add32(int32_t a, int32_t b) {
     return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
 }
+
+int32_t Sub32(int32_t a, uint32_t b) { return static_cast<int32_t>(static_cast<uint32_t>(a) - b); }
 
 // Opens a storage object for one operation unless the caller holds it open already, and closes
 // it at the end of the operation only when it was opened here.
@@ -67,28 +72,7 @@ private:
     bool openedHere_;
 };
 
-// ".." and the steps Windows reads as ".." because it drops trailing dots and spaces from
-// path components (".. ", "..."): only dots and spaces, starting with two dots.
-bool IsParentStep(const std::wstring& step) {
-    if (step.size() < 2 || step[0] != L'.' || step[1] != L'.') return false;
-    return step.find_first_not_of(L". ") == std::wstring::npos;
-}
-
 }  // namespace
-
-bool ALIsUnsafeMemberName(const std::wstring& name) {
-    if (name.empty()) return false;
-    if (name[0] == L'/' || name[0] == L'\\') return true;
-    if (name.size() >= 2 && name[1] == L':') return true;
-    size_t start = 0;
-    while (start <= name.size()) {
-        size_t end = name.find_first_of(L"/\\", start);
-        if (end == std::wstring::npos) end = name.size();
-        if (IsParentStep(name.substr(start, end - start))) return true;
-        start = end + 1;
-    }
-    return false;
-}
 
 ALPkArchive::ALPkArchive(const std::wstring& name) : ALArchive(name, AL_PK_ARCHIVE_FORMAT) {}
 
@@ -106,9 +90,10 @@ int32_t ALPkArchive::LocateEndRecord() {
     if (size <= 0) return -1;
     // The last "PK" 5 6 whose four bytes lie in the final 66000 bytes of the file.
     const int32_t range = std::min(size, kEndRecordSearch);
-    std::vector<uint8_t> tail(static_cast<size_t>(range));
+    // Not zeroed first: only the bytes read are looked at.
+    const auto tail = std::make_unique_for_overwrite<uint8_t[]>(static_cast<size_t>(range));
     if (storage_->Seek(size - range) < 0) return -1;
-    const int32_t got = storage_->ReadBuffer(tail.data(), range);
+    const int32_t got = storage_->ReadBuffer(tail.get(), range);
     for (int32_t i = got - 4; i >= 0; --i) {
         if (tail[i] == 'P' && tail[i + 1] == 'K' && tail[i + 2] == 5 && tail[i + 3] == 6) {
             return size - range + i;
@@ -230,7 +215,7 @@ int32_t ALPkArchive::ReadDirectory(ALEntryGroup& group) {
                                 storage_->mName.c_str());
     }
     ReadEndRecord();
-    const int32_t directoryStart = Add32(endRecordPosition_, -directorySize_);
+    const int32_t directoryStart = Sub32(endRecordPosition_, static_cast<uint32_t>(directorySize_));
     storage_->Seek(directoryStart);
 
     uint32_t localTotal = 0;
@@ -253,9 +238,15 @@ int32_t ALPkArchive::ReadDirectory(ALEntryGroup& group) {
     }
     // The stored offsets count from the archive's first byte; the archive starts where the
     // local records, laid end to end, must begin to end at the directory.
-    const int32_t displacement = Add32(directoryStart, -static_cast<int32_t>(localTotal));
+    const int32_t displacement = Sub32(directoryStart, localTotal);
     for (ALEntry* entry = group.GetFirstEntry(); entry != nullptr; entry = entry->GetNextEntry()) {
         entry->offset = Add32(entry->offset, displacement);
+    }
+    // An archive without members is not one anybody made on purpose: a payload whose members
+    // are missing is damaged, and saying so beats the failures that would follow.
+    if (count == 0 && !mStatus.Failed()) {
+        mStatus.SetError(AL_INVALID_ARCHIVE, L"No members in the central directory of ZIP file %ls",
+                         storage_->mName.c_str());
     }
     monitor.ArchiveOperation(AL_READ_DIRECTORY_CLOSE, this, nullptr);
     if (mStatus.Failed()) return mStatus.GetStatusCode();
@@ -338,13 +329,17 @@ int32_t ALPkArchive::ExtractEntry(ALEntryGroup& group, ALEntry& entry) {
     if (entry.IsEncrypted() && !entry.cryptoEngine) {
         return mStatus.SetError(AL_MISSING_CRYPTO_ENGINE, L"Attempt to extract an object without decryption engine");
     }
-    // The name comes from the archive; one that points outside the current folder is refused
-    // before anything is created.
-    if (ALIsUnsafeMemberName(member.mName.GetName()) && !member.mStatus.Failed()) {
-        member.mStatus.SetError(AL_CANT_OPEN_FILE,
-                                L"Refused to write %ls: the name leads outside the target folder", member.mName.c_str());
+    // The name comes from the archive; one that points outside the current folder, at a device or
+    // at no possible file is refused before anything is created.
+    const ALNameJudgement judgement = ALJudgeMemberName(member.mName.GetName());
+    if (ALRefusedOnExtraction(judgement) && !member.mStatus.Failed()) {
+        member.mStatus.SetError(AL_CANT_OPEN_FILE, L"Refused to write %ls: %ls", member.mName.c_str(),
+                                judgement.Reason().c_str());
     }
+    // The size the directory declares is all the member may grow to.
+    const uint32_t declared = static_cast<uint32_t>(member.GetSize());
     member.Create(member.GetSize());
+    member.SetWriteLimit(declared);
     if (!member.mStatus.Failed()) {
         int32_t length = entry.compressedSize;
         ALCryptoEngine* crypto = entry.cryptoEngine.get();
@@ -357,7 +352,7 @@ int32_t ALPkArchive::ExtractEntry(ALEntryGroup& group, ALEntry& entry) {
             const int32_t after = storage_->Tell();
             storage_->SetDecryptionHook(crypto);
             storage_->Seek(after);
-            length = Add32(length, -(after - before));
+            length = Sub32(length, static_cast<uint32_t>(after - before));
         }
         monitor.objectStart = storage_->Tell();
         monitor.objectSize = length;

@@ -18,9 +18,10 @@
 //     if (archive.Extract(group) < 0) Log(archive.mStatus.GetStatusCode(), archive.mStatus.StatusText());
 //
 // Extract writes every marked member below the current folder. A member whose name is absolute,
-// has a drive prefix or climbs out with ".." is not written; like a member whose file cannot be
-// created, it fails alone and the others are still extracted. The first failed member becomes
-// the result, "name: text".
+// has a drive prefix, climbs out with "..", names a device or holds a character no Windows name
+// holds is not written (see ALMemberName.h); like a member whose file cannot be created, it fails
+// alone and the others are still extracted. The first failed member becomes the result,
+// "name: text".
 //
 // Writing (as the installer builder does): open or create the storage, set the archive start
 // and the flag word, add entries with a compressor, then Create(group).
@@ -92,8 +93,3 @@ private:
     int32_t archiveStart_ = 0;
     uint16_t entryFlags_ = 0;
 };
-
-// True when a member name would be written outside the current folder: an absolute name, a
-// drive prefix, or a ".." step, also as Windows reads it with trailing dots or spaces (slashes
-// and backslashes both separate).
-bool ALIsUnsafeMemberName(const std::wstring& name);

@@ -141,6 +141,9 @@ TEST(ALPkArchive, DamagedDirectories) {
     // A signature table that happens to hold "PK" 5 6, followed by a directory size of 10.
     Bytes signatureInTrailer = Concat({good, Text("xxPK\x05\x06"), Bytes(8, 1), Bytes{10, 0, 0, 0}, Random(40, 2)});
     Bytes longTrailer = Concat({good, Bytes(66001, 0)});
+    // A directory size of 2 GiB in the end record: the directory would start before the file.
+    Bytes hugeDirectory = good;
+    for (int i = 0; i < 4; ++i) hugeDirectory[hugeDirectory.size() - 22 + 12 + i] = i == 3 ? 0x80 : 0;
 
     struct Case {
         const char* what;
@@ -154,6 +157,8 @@ TEST(ALPkArchive, DamagedDirectories) {
         {"end signature inside the trailer", signatureInTrailer, -1980, L"Bad record in central directory of ZIP file ", 0},
         {"bad record after 10 good ones", badEleventh, -1980, L"Bad record in central directory of ZIP file ", 10},
         {"no archive at all", Random(5000, 5), -1980, L"Can't locate end of central directory in ZIP file ", 0},
+        {"no members", BuildZip({}), -1980, L"No members in the central directory of ZIP file ", 0},
+        {"directory of 2 GiB", hugeDirectory, -1994, L"Seek failure on ", 0},
     };
     for (const Case& c : cases) {
         WriteFile("case.zip", c.file);
@@ -319,24 +324,93 @@ TEST(ALPkArchive, NamesAreDecodedByTheUtf8Flag) {
     EXPECT_EQ(r.names[1], L"plain.txt");
 }
 
-TEST(ALPkArchive, UnsafeNamesAreRefusedAndTheOthersExtracted) {
-    const char* unsafe[] = {"../escape.txt", "a/../../escape.txt", "..\\escape.txt", "/tmp/escape.txt",
-                            "\\escape.txt", "C:/escape.txt", "c:escape.txt", "dir/..", ".. /escape.txt",
-                            "a/... \\... \\escape.txt", "x/..."};
-    for (const char* name : unsafe) {
+TEST(ALPkArchive, RefusedNamesFailAloneAndTheOthersAreExtracted) {
+    struct Case {
+        const char* name;
+        const wchar_t* reason;
+    } cases[] = {
+        {"../escape.txt", L"the name leads outside the target folder"},
+        {"a/../../escape.txt", L"the name leads outside the target folder"},
+        {"..\\escape.txt", L"the name leads outside the target folder"},
+        {"/tmp/escape.txt", L"the name leads outside the target folder"},
+        {"\\escape.txt", L"the name leads outside the target folder"},
+        {"C:/escape.txt", L"the name leads outside the target folder"},
+        {"c:escape.txt", L"the name leads outside the target folder"},
+        {"dir/..", L"the name leads outside the target folder"},
+        {".. /escape.txt", L"the name leads outside the target folder"},
+        {"a/... \\... \\escape.txt", L"the name leads outside the target folder"},
+        {"x/...", L"the name leads outside the target folder"},
+        {"COM9", L"COM9 names a device, not a file"},
+        {"data/com9.txt", L"com9.txt names a device, not a file"},
+        {"NUL.txt", L"NUL.txt names a device, not a file"},
+        {"aux.properties", L"aux.properties names a device, not a file"},
+        {"LPT1.log", L"LPT1.log names a device, not a file"},
+        {"CONIN$", L"CONIN$ names a device, not a file"},
+        {"nul. ", L"nul.  names a device, not a file"},
+        {"data/escape.txt:stream", L"escape.txt:stream holds a character Windows does not allow"},
+    };
+    for (const Case& c : cases) {
         ScratchFolder scratch;
-        WriteFile("evil.zip", BuildZip({Member("good1.txt", Text("1")), Member(name, Text("bad")),
+        WriteFile("evil.zip", BuildZip({Member("good1.txt", Text("1")), Member(c.name, Text("bad")),
                                         Member("good2.txt", Text("2"))}));
         const Outcome r = ReadAndExtract("evil.zip");
-        EXPECT_EQ(r.result, AL_CANT_OPEN_FILE) << name << ": " << U8(r.text);
-        EXPECT_NE(r.text.find(L"leads outside the target folder"), std::wstring::npos) << U8(r.text);
-        EXPECT_EQ(ReadText("out/good1.txt"), "1") << name;
-        EXPECT_EQ(ReadText("out/good2.txt"), "2") << name;
-        EXPECT_FALSE(fs::exists("escape.txt")) << name;
-        EXPECT_FALSE(fs::exists(fs::temp_directory_path() / "escape.txt")) << name;
+        EXPECT_EQ(r.result, AL_CANT_OPEN_FILE) << c.name << ": " << U8(r.text);
+        EXPECT_EQ(r.text.rfind(ALUtf8ToWide(c.name) + L": Refused to write " + ALUtf8ToWide(c.name) + L": " + c.reason, 0),
+                  0u)
+            << U8(r.text);
+        EXPECT_EQ(ReadText("out/good1.txt"), "1") << c.name;
+        EXPECT_EQ(ReadText("out/good2.txt"), "2") << c.name;
+        EXPECT_EQ(r.memberCodes, (std::vector<int32_t>{0, AL_CANT_OPEN_FILE, 0})) << c.name;
+        // Nothing of the member was written anywhere.
+        size_t files = 0;
+        for (const auto& e : fs::recursive_directory_iterator(".")) files += e.is_regular_file() ? 1 : 0;
+        EXPECT_EQ(files, 3u) << c.name;  // evil.zip and the two good members
+        EXPECT_FALSE(fs::exists(fs::temp_directory_path() / "escape.txt")) << c.name;
     }
-    for (const char* name : {"a..b.txt", "..hidden", "...x", "dir/sub/./f", "x/. /y"}) {
-        EXPECT_FALSE(ALIsUnsafeMemberName(ALUtf8ToWide(name))) << name;
+}
+
+TEST(ALPkArchive, MembersLargerThanTheyClaimStopAtTheirDeclaredSize) {
+    // 20 MB of zeros inflate from about 20 KB; a member that declares 1000 bytes gets no more.
+    ZipMember bomb = Member("bomb.bin", Bytes(20 << 20, 0));
+    bomb.sizeOverride = 1000;
+    ZipMember stored = Member("stored.bin", Random(50000, 6));
+    stored.method = 0;
+    stored.sizeOverride = 4096;
+    ZipMember exact = Member("exact.bin", Pattern(8192, 3));  // exactly two buffers: no cut
+    struct Case {
+        ZipMember member;
+        int32_t result;
+        const wchar_t* text;
+        uintmax_t sizeOnDisk;
+    } cases[] = {
+        {bomb, AL_CRC_ERROR, L"bomb.bin: Data of bomb.bin runs past its declared size of 1000 bytes", 1000},
+        {stored, AL_CRC_ERROR, L"stored.bin: Data of stored.bin runs past its declared size of 4096 bytes", 4096},
+        {exact, 3, L"No errors", 8192},
+    };
+    for (const Case& c : cases) {
+        ScratchFolder scratch;
+        WriteFile("m.zip", BuildZip({Member("first.txt", Text("1")), c.member, Member("last.txt", Text("3"))}));
+        const Outcome r = ReadAndExtract("m.zip");
+        EXPECT_EQ(r.result, c.result) << c.member.name << ": " << U8(r.text);
+        EXPECT_EQ(r.text.rfind(c.text, 0), 0u) << U8(r.text);
+        EXPECT_EQ(fs::file_size(fs::path("out") / c.member.name), c.sizeOnDisk) << c.member.name;
+        EXPECT_EQ(ReadText("out/last.txt"), "3") << c.member.name;
+    }
+}
+
+TEST(ALPkArchive, FolderMemberCarryingDataFailsToWrite) {
+    // Less than one buffer, and more than one: the data fails at the first flush or at the close.
+    for (const auto& [method, size] : {std::pair<uint16_t, size_t>{0, 10}, {8, 10}, {0, 10000}, {8, 10000}}) {
+        ScratchFolder scratch;
+        ZipMember folder = Member("a/b/", Pattern(size, 5));
+        folder.method = method;
+        folder.external = 0x10;
+        WriteFile("f.zip", BuildZip({folder, Member("a/b/c.txt", Text("c"))}));
+        const Outcome r = ReadAndExtract("f.zip");
+        EXPECT_EQ(r.result, AL_WRITE_ERROR) << method << ": " << U8(r.text);
+        EXPECT_EQ(U8(r.text), "a/b/: Write failure on a/b/.  A folder holds no data") << method;
+        EXPECT_TRUE(fs::is_directory("out/a/b")) << method;
+        EXPECT_EQ(ReadText("out/a/b/c.txt"), "c") << method;
     }
 }
 

@@ -75,6 +75,17 @@ int32_t ALStorage::NotOpenError() {
     return mStatus.SetError(AL_LOGIC_ERROR, L"Attempt to read or write %ls while it is not open", mName.c_str());
 }
 
+bool ALStorage::TrimToWriteLimit() noexcept {
+    if (writeLimit_ < 0 || static_cast<int64_t>(filePosition_) + writeIndex_ <= writeLimit_) return false;
+    writeIndex_ = static_cast<int32_t>(std::max<int64_t>(writeLimit_ - filePosition_, 0));
+    return true;
+}
+
+int32_t ALStorage::WriteLimitError() {
+    return mStatus.SetError(AL_CRC_ERROR, L"Data of %ls runs past its declared size of %lld bytes", mName.c_str(),
+                            static_cast<long long>(writeLimit_));
+}
+
 void ALStorage::ServiceEvents() {
     if (monitor_ != nullptr) monitor_->Progress(Tell(), *this);
     alsys::PumpMessages();

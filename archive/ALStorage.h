@@ -98,6 +98,10 @@ public:
     bool IsOpen() const noexcept { return buffer_ != nullptr; }
     int32_t GetSize() const noexcept { return size_; }
     void SetSize(int32_t size) noexcept { size_ = size; }
+    // The most bytes this object may be written (-1: no limit). Data past it is not written and
+    // fails the object with a CRC error: an archive member larger than its directory says is
+    // damaged, and a bomb that claims a small size stops there.
+    void SetWriteLimit(int64_t bytes) noexcept { writeLimit_ = bytes; }
     int32_t StorageType() const noexcept { return storageType_; }
     int32_t BufferSize() const noexcept { return bufferSize_; }
 
@@ -127,6 +131,10 @@ protected:
     void ProcessRead(uint8_t* data, int32_t count);
     void ProcessWrite(uint8_t* data, int32_t count);
     int32_t NotOpenError();
+    // For FlushBuffer: cuts the pending output at the write limit. True when something was cut;
+    // the bytes up to the limit are then written and WriteLimitError fails the object.
+    bool TrimToWriteLimit() noexcept;
+    int32_t WriteLimitError();
 
     std::unique_ptr<uint8_t[]> buffer_;
     int32_t bufferSize_;
@@ -141,6 +149,7 @@ protected:
     ALCryptoEngine* decryptionHook_ = nullptr;
     int32_t storageType_;
     ALMonitor* monitor_ = nullptr;
+    int64_t writeLimit_ = -1;
 };
 
 // The CRC-32 of ZIP (reflected polynomial 0xEDB88320) applied to a register without the final

@@ -121,6 +121,7 @@ Bytes BuildZip(const std::vector<ZipMember>& members, const std::string& comment
         if (m.badCrc) crc ^= 0x00010000;
         const uint32_t offset = static_cast<uint32_t>(zip.size());
         const bool descriptor = (m.flags & 0x0008) != 0;
+        const uint32_t declared = m.sizeOverride >= 0 ? static_cast<uint32_t>(m.sizeOverride) : static_cast<uint32_t>(m.data.size());
         Put32(zip, 0x04034B50);
         Put16(zip, 20);
         Put16(zip, m.flags);
@@ -129,7 +130,7 @@ Bytes BuildZip(const std::vector<ZipMember>& members, const std::string& comment
         Put16(zip, m.dosDate);
         Put32(zip, descriptor ? 0 : crc);
         Put32(zip, descriptor ? 0 : static_cast<uint32_t>(payload.size()));
-        Put32(zip, descriptor ? 0 : static_cast<uint32_t>(m.data.size()));
+        Put32(zip, descriptor ? 0 : declared);
         Put16(zip, static_cast<uint32_t>(m.name.size()));
         Put16(zip, static_cast<uint32_t>(m.extra.size()));
         Append(zip, m.name);
@@ -139,7 +140,7 @@ Bytes BuildZip(const std::vector<ZipMember>& members, const std::string& comment
             Put32(zip, 0x08074B50);
             Put32(zip, crc);
             Put32(zip, static_cast<uint32_t>(payload.size()));
-            Put32(zip, static_cast<uint32_t>(m.data.size()));
+            Put32(zip, declared);
         }
         const uint32_t compressed =
             m.compressedOverride >= 0 ? static_cast<uint32_t>(m.compressedOverride) : static_cast<uint32_t>(payload.size());
@@ -152,7 +153,7 @@ Bytes BuildZip(const std::vector<ZipMember>& members, const std::string& comment
         Put16(directory, m.dosDate);
         Put32(directory, crc);
         Put32(directory, compressed);
-        Put32(directory, static_cast<uint32_t>(m.data.size()));
+        Put32(directory, declared);
         Put16(directory, static_cast<uint32_t>(m.name.size()));
         Put16(directory, static_cast<uint32_t>(m.extra.size()));
         Put16(directory, 0);

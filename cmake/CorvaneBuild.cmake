@@ -11,6 +11,24 @@ if(WIN32)
                  FILE_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
                                   WORLD_READ WORLD_EXECUTE)
   set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_BINARY_DIR}/wine-run)
+
+  # Only kernel32 (and the C runtime) is imported the static way; the other system DLLs are
+  # imported through delay-import libraries (see DelayImports.cmake). They come last on every
+  # link line, ahead of the compiler's own defaults, so no static import of them is left behind.
+  include(DelayImports)
+  set(CORVANE_DELAY_LIBRARIES "")
+  foreach(dll user32 shell32 comctl32 advapi32 version ole32 wininet)
+    corvane_delay_import_library(${dll} library)
+    string(APPEND CORVANE_DELAY_LIBRARIES " ${library}")
+  endforeach()
+  set(CMAKE_C_STANDARD_LIBRARIES "${CORVANE_DELAY_LIBRARIES} -lkernel32 -lgdi32 -luuid")
+  set(CMAKE_CXX_STANDARD_LIBRARIES "${CMAKE_C_STANDARD_LIBRARIES}")
+  # The headers then declare those DLLs' functions without dllimport, so that calls go through the
+  # delay-import thunks: the i686 linker drops a thunk that only its import pointer refers to,
+  # and that pointer stays null (cmake/FinishProgram.py checks every program it finishes).
+  # WINIMPM covers CryptoAPI (advapi32 and crypt32); wininet has no such switch (see
+  # corvane_keep_delay_thunks in DelayImports.cmake).
+  add_compile_definitions(_USER32_ _SHELL32_ _COMCTL32_ _ADVAPI32_ _OLE32_ WINIMPM=)
 endif()
 
 add_compile_options(

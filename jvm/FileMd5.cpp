@@ -17,16 +17,6 @@ std::string Failed(const char* what) {
     return {};
 }
 
-// The path as the console shows narrow text: in the system's ANSI code page.
-std::string ForConsole(const std::wstring& text) {
-    const int size = static_cast<int>(text.size());
-    std::string narrow(text.size() * 2, '\0');
-    const int length = ::WideCharToMultiByte(CP_ACP, 0, text.data(), size, narrow.data(),
-                                             static_cast<int>(narrow.size()), nullptr, nullptr);
-    narrow.resize(length > 0 ? static_cast<std::size_t>(length) : 0);
-    return narrow;
-}
-
 }  // namespace
 
 std::string Md5OfFile(const std::wstring& path) {
@@ -34,8 +24,8 @@ std::string Md5OfFile(const std::wstring& path) {
                                              OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr));
     if (!file) {
         const DWORD code = ::GetLastError();
-        PackMessages(false).always("Error opening file " + ForConsole(path) + "\nError: " +
-                                   std::to_string(static_cast<int>(code)) + "\n");
+        PackMessages(false).always(L"Error opening file " + path + L"\nError: " +
+                                   std::to_wstring(static_cast<int>(code)) + L"\n");
         return {};
     }
     corvane::CryptContext context;

@@ -1,16 +1,19 @@
 #include "PackMessages.h"
 
-#include <cstdio>
+#include "Console.h"
 
 void PackMessages::say(std::string_view text) const {
     if (!silent_) always(text);
 }
 
 void PackMessages::always(std::string_view text) const {
+    always(std::wstring(text.begin(), text.end()));
+}
+
+void PackMessages::always(const std::wstring& text) const {
     if (text.empty()) return;
-    std::fwrite(text.data(), 1, text.size(), stdout);
-    std::fflush(stdout);
-    lineOpen_ = text.back() != '\n';
+    Console::instance().write(STD_OUTPUT_HANDLE, text);
+    lineOpen_ = text.back() != L'\n';
 }
 
 void PackMessages::endLine() const {

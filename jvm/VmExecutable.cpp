@@ -1,8 +1,8 @@
 #include "VmExecutable.h"
 
+#include "Console.h"
 #include "RegistryKey.h"
 
-#include <cstdio>
 
 namespace {
 
@@ -30,8 +30,7 @@ const std::wstring& VmExecutable::vendor() {
     if (name == L"jview.exe" || name == L"wjview.exe") return vendor_ = L"Microsoft";
     const std::optional<std::wstring> company = CompanyNameOf(path_.text());
     if (company) {
-        std::fwprintf(stdout, L"company: %ls\n", company->c_str());
-        std::fflush(stdout);
+        Console::instance().writeLine(STD_OUTPUT_HANDLE, L"company: " + *company);
     }
     const bool ibm = company && asciiLower(*company).find(L"ibm") != std::wstring::npos;
     return vendor_ = ibm ? L"IBM" : L"Sun";

@@ -1,5 +1,6 @@
 #include "VmInventory.h"
 
+#include "Console.h"
 #include "Environment.h"
 #include "Exceptions.h"
 #include "ExecutableFile.h"
@@ -10,7 +11,6 @@
 #include <psapi.h>
 
 #include <array>
-#include <cstdio>
 #include <cwctype>
 #include <limits>
 
@@ -169,8 +169,7 @@ std::optional<std::wstring> ResolveLink(const std::wstring& path) {
     LARGE_INTEGER size{};
     if (!::GetFileSizeEx(file.get(), &size)) return std::nullopt;
     if (size.QuadPart == 0) {
-        std::fwprintf(stdout, L"Cannot map a file with a length of zero.\n");
-        std::fflush(stdout);
+        Console::instance().writeLine(STD_OUTPUT_HANDLE, L"Cannot map a file with a length of zero.");
         return std::nullopt;
     }
     corvane::KernelHandle mapping(::CreateFileMappingW(file.get(), nullptr, PAGE_READONLY, 0, 1, nullptr));

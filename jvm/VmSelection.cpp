@@ -1,5 +1,6 @@
 #include "VmSelection.h"
 
+#include "Console.h"
 #include "FilePath.h"
 #include "FileSystem.h"
 #include "JvmSpecSearch.h"
@@ -7,7 +8,6 @@
 #include "SelectionRules.h"
 #include "VmPack.h"
 
-#include <cstdio>
 #include <vector>
 
 namespace {
@@ -71,8 +71,7 @@ std::unique_ptr<JavaVm> PackVm(const SelectionRequest& request, const PropertyKe
     const std::wstring url = build.readString(address);
     if (!url.ends_with(L".vm")) {
         if (!request.silent) {
-            std::fputws(L"\nThe file specified is not a valid VM pack\n", stdout);
-            std::fflush(stdout);
+            Console::instance().writeLine(STD_OUTPUT_HANDLE, L"\nThe file specified is not a valid VM pack");
         }
         report.line(L"VM pack " + std::wstring(address.name) + L" \"" + url +
                     L"\": refused, the address does not end in .vm");

@@ -12,13 +12,63 @@ const Console& Console::instance() {
     return console;
 }
 
+namespace {
+
+// Keeps the thread's last error across a write: callers report GetLastError after a message.
+class KeepLastError {
+public:
+    KeepLastError() : error_(GetLastError()) {}
+    ~KeepLastError() { SetLastError(error_); }
+    KeepLastError(const KeepLastError&) = delete;
+    KeepLastError& operator=(const KeepLastError&) = delete;
+
+private:
+    DWORD error_;
+};
+
+}  // namespace
+
+void Console::write(DWORD standardHandle, const std::wstring& text, OffConsole offConsole) const noexcept {
+    const KeepLastError keep;
+    try {
+        std::fflush(stdout);
+        std::fflush(stderr);
+        const HANDLE handle = GetStdHandle(standardHandle);
+        if (handle == nullptr || handle == INVALID_HANDLE_VALUE || text.empty()) return;
+        // WriteConsoleW fails on anything but a console; that failure is the test. (GetConsoleMode
+        // cannot decide it: the "CONOUT$" handle is write-only.)
+        DWORD written = 0;
+        if (WriteConsoleW(handle, text.data(), static_cast<DWORD>(text.size()), &written, nullptr)) return;
+        if (offConsole == OffConsole::Dropped) return;
+        std::wstring crlf;
+        for (const wchar_t c : text) {
+            if (c == L'\n' && (crlf.empty() || crlf.back() != L'\r')) crlf += L'\r';
+            crlf += c;
+        }
+        UINT codePage = GetConsoleOutputCP();
+        if (codePage == 0) codePage = GetOEMCP();
+        const int size = static_cast<int>(crlf.size());
+        const int bytes = WideCharToMultiByte(codePage, 0, crlf.data(), size, nullptr, 0, nullptr, nullptr);
+        if (bytes <= 0) return;
+        std::string encoded(static_cast<size_t>(bytes), '\0');
+        WideCharToMultiByte(codePage, 0, crlf.data(), size, encoded.data(), bytes, nullptr, nullptr);
+        WriteFile(handle, encoded.data(), static_cast<DWORD>(encoded.size()), &written, nullptr);
+    } catch (...) {
+        // Out of memory while building the line: nothing more can be reported.
+    }
+}
+
+void Console::writeLine(DWORD standardHandle, const std::wstring& text, OffConsole offConsole) const noexcept {
+    try {
+        write(standardHandle, text.ends_with(L'\n') ? text : text + L'\n', offConsole);
+    } catch (...) {
+        // Out of memory while building the line: nothing more can be reported.
+    }
+}
+
 void Console::writeErrorLine(const std::wstring& message) const noexcept {
     try {
-        const std::wstring line = errorLineText(errorTitle(), message);
-        // WriteConsoleW fails on anything but a console, so a redirected standard error gets
-        // nothing. (GetConsoleMode cannot decide it: the "CONOUT$" handle is write-only.)
-        DWORD written = 0;
-        WriteConsoleW(error(), line.c_str(), static_cast<DWORD>(line.size()), &written, nullptr);
+        writeLine(STD_ERROR_HANDLE, errorLineText(errorTitle(), message), OffConsole::Dropped);
     } catch (...) {
         // Out of memory while building the line: nothing more can be reported.
     }

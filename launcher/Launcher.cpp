@@ -12,7 +12,6 @@
 #include "TemporaryPropertyFile.h"
 #include "VmSelection.h"
 
-#include <cstdio>
 
 namespace {
 
@@ -31,10 +30,8 @@ bool isValid(const PropertySet& properties) {
 // the installer stub reads it; otherwise the report says nothing.
 SelectionReport SelectionReportFor(const Environment& environment) {
     if (asciiLower(environment.value(L"VRX_DEBUG")) != L"true") return SelectionReport();
-    return SelectionReport([](const std::wstring& line) {
-        fputws((line + L"\n").c_str(), stderr);
-        fflush(stderr);
-    });
+    return SelectionReport(
+        [](const std::wstring& line) { Console::instance().writeLine(STD_ERROR_HANDLE, line); });
 }
 
 }  // namespace
@@ -77,10 +74,8 @@ JavaOptions Launcher::buildOptions() const {
         .temporaryFilePath = temporary.path().text(),
         .classPathVariable = Environment::instance().value(L"CLASSPATH"),
     };
-    return buildJavaOptions(sources, [](const std::wstring& warning) {
-        fputws(warning.c_str(), stderr);
-        fflush(stderr);
-    });
+    return buildJavaOptions(
+        sources, [](const std::wstring& warning) { Console::instance().writeLine(STD_ERROR_HANDLE, warning); });
 }
 
 void Launcher::run(bool wait) {

@@ -33,8 +33,7 @@ bool silentArgument() {
 
 void pauseIfAsked(const Launcher& launcher) {
     if (!launcher.properties.readPauseFlag(keys::ConsolePause) && !controlKeyDown()) return;
-    fputws(L"[press enter to close this window]\n", stdout);
-    fflush(stdout);
+    Console::instance().writeLine(STD_OUTPUT_HANDLE, L"[press enter to close this window]");
     getwchar();
 }
 

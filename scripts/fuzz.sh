@@ -1,19 +1,28 @@
 #!/usr/bin/env bash
-# Builds the archive engine's fuzz target with clang-14, libFuzzer, ASan and UBSan in
+# Builds one of the archive engine's fuzz targets with clang-14, libFuzzer, ASan and UBSan in
 # build/fuzz and runs it on a seed corpus made here (a ZIP of a small tree, Info-ZIP archives,
 # an installer with an opaque extra field). Not part of the test suite: run by hand.
-#   scripts/fuzz.sh [SECONDS [LIBFUZZER-OPTION...]]   (default 600 seconds)
-# e.g. scripts/fuzz.sh 300 -len_control=0 to try long inputs from the start.
-# Crashing inputs land in build/fuzz/crashes; keep them in archive/fuzz/regressions once fixed.
+#   scripts/fuzz.sh [memory|disk] [SECONDS [LIBFUZZER-OPTION...]]   (default: memory, 600 seconds)
+# memory: the directory reader, extraction and engines over memory, thousands of inputs a second;
+# disk: the same on real files, checking that nothing lands outside the target folder.
+# e.g. scripts/fuzz.sh memory 0 -runs=10000000 for ten million inputs, however long they take;
+# scripts/fuzz.sh disk 300 -len_control=0 to try long inputs from the start.
+# Crashing inputs land in build/fuzz/crashes; keep them in archive/fuzz/regressions once fixed
+# (ctest replays that folder through both targets under ASan and UBSan).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
+target=memory
+if [ $# -gt 0 ] && { [ "$1" = memory ] || [ "$1" = disk ]; }; then
+  target=$1
+  shift
+fi
 seconds=${1:-600}
 shift $(( $# > 0 ? 1 : 0 ))
 build=$root/build/fuzz
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_C_COMPILER=clang-14 -DCMAKE_CXX_COMPILER=clang++-14 -DCORVANE_FUZZ=ON -DCORVANE_SANITIZE=ON >/dev/null
-cmake --build "$build" -j2 --target archive_fuzz
+cmake --build "$build" -j2 --target "archive_${target}_fuzz"
 
 corpus=$build/corpus/archive
 mkdir -p "$corpus" "$build/crashes"
@@ -44,9 +53,9 @@ with zipfile.ZipFile(buffer, "w", zipfile.ZIP_DEFLATED) as z:
 header = b"[>N\0" + b"Windows\\setup.exe".ljust(1024, b"\0")
 open(sys.argv[1], "wb").write(b"MZ" + bytes(510) + header + buffer.getvalue())
 PY
-  cp "$root"/archive/fuzz/regressions/* "$corpus"/ 2>/dev/null || true
+  cp "$root"/archive/fuzz/regressions/*.* "$corpus"/ 2>/dev/null || true
   rm -rf "$seed"
 fi
 cd "$build"
-ASAN_OPTIONS=detect_leaks=1 ./archive/archive_fuzz -max_total_time="$seconds" -max_len=65536 -timeout=20 \
+ASAN_OPTIONS=detect_leaks=1 "./archive/archive_${target}_fuzz" -max_total_time="$seconds" -max_len=65536 -timeout=20 \
   -rss_limit_mb=1024 -artifact_prefix="$build/crashes/" -print_final_stats=1 "$@" "$corpus"

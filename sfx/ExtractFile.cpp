@@ -87,7 +87,7 @@ int ExtractFile() {
     if (Cancelled()) return 0;  // 2
 
     if (!MakeWorkingDirectory(dirs)) return 0;
-    if (Cancelled([&] { RemoveDirectoryW(dirs.workingDirectory.c_str()); })) return 0;  // 3
+    if (Cancelled([&] { dirs.GiveUp(); })) return 0;  // 3
 
     const std::wstring stubPath = ModuleFileName(261);
     const PathParts stubParts = PathParts::Split(stubPath);
@@ -119,7 +119,7 @@ int ExtractFile() {
     const uint32_t payloadSize = RemainingBytes(stubFile.get());
     SetCurrentDirectoryW(dirs.workingDirectory.c_str());
     uint64_t freeBytes = 0;
-    if (!GetFreeDiskSpace(freeBytes)) {
+    if (!GetFreeDiskSpace(dirs.workingDirectory, freeBytes)) {
         ShowError(IDS_CANNOT_CHECK_SPACE);
         closeAndGiveUp();
         return 0;
@@ -146,6 +146,8 @@ int ExtractFile() {
 
     const int32_t status = archive->Extract(group);
     if (status != 0) LogStatusCode(status);
+    // The archive's own text names the member at fault and what is wrong with it.
+    if (status < 0) DebugLog(L"Archive status: %s", archive->mStatus.StatusText());
     if (Cancelled([&] { dirs.GiveUp(); })) return 0;  // 8
     if (status < 0) {
         AskForAnotherLocation(L"");

@@ -4,6 +4,7 @@
 #include "ExtractFile.h"
 #include "ResourceIds.h"
 #include "StubState.h"
+#include "SystemLibrary.h"
 
 #include "win32.h"
 
@@ -98,6 +99,16 @@ struct ShellAllocator {
     }
 };
 
+// System libraries that the window and the folder picker load on demand, by name, from within
+// other system libraries: ole32 and msimg32 (imm32, uxtheme and shell32 use them). Windows 10
+// and later search only the system folder for those loads (the system libraries carry
+// DependentLoadFlags); Wine searches its default order, which begins in the installer's folder,
+// and a DLL forced native there would be planted. Loaded here from the system folder first, they
+// are found already loaded.
+void LoadDelayImportedLibraries() {
+    for (const wchar_t* name : {L"ole32.dll", L"msimg32.dll"}) LoadSystemLibrary(name);
+}
+
 void ChooseFolderAndRetry(HWND window) {
     ShellAllocator allocator;
     if (!allocator.malloc) return;
@@ -178,6 +189,7 @@ std::wstring StubString(int id) {
 }
 
 void RunProgressWindow() {
+    LoadDelayImportedLibraries();
     INITCOMMONCONTROLSEX controls{sizeof controls, ICC_PROGRESS_CLASS};
     InitCommonControlsEx(&controls);
     DialogBoxParamW(Stub().instance, IDD_PROGRESSINDICATOR, nullptr, ProgressDialogProc, 0);

@@ -1,6 +1,7 @@
 #include "WorkingDirectory.h"
 
 #include "DebugLog.h"
+#include "DeleteTree.h"
 #include "PrivateDirectory.h"
 #include "ProgressWindow.h"
 #include "StubState.h"
@@ -63,7 +64,14 @@ bool UseFallbackBase(AttemptDirectories& dirs) {
 
 void AttemptDirectories::GiveUp() const {
     SetCurrentDirectoryW(returnDirectory.c_str());
-    RemoveDirectoryW(workingDirectory.c_str());
+    if (workingDirectory.empty()) return;
+    std::wstring path = workingDirectory;
+    path.pop_back();  // the trailing backslash
+    if (DeleteTree(path, true)) {
+        DebugLog(L"Removed the working directory of this attempt and everything in it: %s", path);
+    } else if (GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES) {
+        DebugLog(L"*** Could not remove everything in the working directory of this attempt: %s", path);
+    }
 }
 
 bool PrepareBase(AttemptDirectories& dirs) {
@@ -127,7 +135,7 @@ bool MakeWorkingDirectory(AttemptDirectories& dirs) {
     return true;
 }
 
-int GetFreeDiskSpace(uint64_t& freeBytes) {
+int GetFreeDiskSpace(const std::wstring& folder, uint64_t& freeBytes) {
     OSVERSIONINFOW version{};
     version.dwOSVersionInfoSize = sizeof version;
     GetVersionExW(&version);
@@ -137,14 +145,14 @@ int GetFreeDiskSpace(uint64_t& freeBytes) {
                           (version.dwPlatformId == VER_PLATFORM_WIN32_NT ||
                            (version.dwPlatformId == VER_PLATFORM_WIN32_WINDOWS &&
                             (version.dwBuildNumber & 0xFFFF) > 1000));
-    using GetDiskFreeSpaceExFn = BOOL(WINAPI*)(LPCSTR, PULARGE_INTEGER, PULARGE_INTEGER, PULARGE_INTEGER);
+    using GetDiskFreeSpaceExFn = BOOL(WINAPI*)(LPCWSTR, PULARGE_INTEGER, PULARGE_INTEGER, PULARGE_INTEGER);
     GetDiskFreeSpaceExFn getDiskFreeSpaceEx = nullptr;
     corvane::ModuleHandle kernel;
     if (extended) {
         kernel.Reset(LoadSystemLibrary(L"KERNEL32.dll"));
         if (!kernel) return 0;
         getDiskFreeSpaceEx = reinterpret_cast<GetDiskFreeSpaceExFn>(
-            reinterpret_cast<void*>(GetProcAddress(kernel.get(), "GetDiskFreeSpaceExA")));
+            reinterpret_cast<void*>(GetProcAddress(kernel.get(), "GetDiskFreeSpaceExW")));
         if (getDiskFreeSpaceEx == nullptr) {
             DebugLog(L"New version of Windows detected, but can't load latest functions: forced to "
                      L"use old GetDiskFreeSpace()");
@@ -156,10 +164,11 @@ int GetFreeDiskSpace(uint64_t& freeBytes) {
     }
 
     ULARGE_INTEGER available{}, total{}, totalFree{};
-    if (getDiskFreeSpaceEx != nullptr && getDiskFreeSpaceEx(nullptr, &available, &total, &totalFree)) {
+    if (getDiskFreeSpaceEx != nullptr && getDiskFreeSpaceEx(folder.c_str(), &available, &total, &totalFree)) {
         freeBytes = totalFree.QuadPart;
     } else {
         DWORD sectorsPerCluster = 0, bytesPerSector = 0, freeClusters = 0, clusters = 0;
+        // The systems without the extended query know no folder mounts: the drive is the volume.
         GetDiskFreeSpaceW(nullptr, &sectorsPerCluster, &bytesPerSector, &freeClusters, &clusters);
         freeBytes = static_cast<uint64_t>(freeClusters) * sectorsPerCluster * bytesPerSector;
     }

@@ -9,8 +9,9 @@ struct AttemptDirectories {
     std::wstring returnDirectory;   // current directory before the working directory was made
     std::wstring workingDirectory;  // full path with a trailing backslash
 
-    // Makes the return directory current again and removes the working directory if it is
-    // empty (a plain directory removal: extracted files keep it in place).
+    // Makes the return directory current again and removes the working directory with all it
+    // holds, read-only files included, and logs what was removed: an attempt that failed or was
+    // cancelled leaves nothing behind, and a new attempt starts on a clean slate.
     void GiveUp() const;
 };
 
@@ -24,6 +25,8 @@ bool PrepareBase(AttemptDirectories& dirs);
 // into its folder-problem state; a directory this call created and could not enter is removed.
 bool MakeWorkingDirectory(AttemptDirectories& dirs);
 
-// The free bytes of the current directory's drive (all free bytes, not the caller's quota).
-// Returns 1 with freeBytes set, or 0 when the system library cannot be loaded.
-int GetFreeDiskSpace(uint64_t& freeBytes);
+// The free bytes of the volume that holds the folder (all free bytes, not the caller's quota).
+// The folder itself is asked, not its drive's root, so that a volume mounted in a folder below
+// the drive is the one measured. Returns 1 with freeBytes set, or 0 when the system library
+// cannot be loaded.
+int GetFreeDiskSpace(const std::wstring& folder, uint64_t& freeBytes);

@@ -13,6 +13,7 @@ from corvane import SOURCE, ConsoleSession, ScratchTestCase, build_path, main, r
 SESSION = ConsoleSession()
 LAUNCHER = build_path("launcher", "jlauncher.exe")
 FAKEJAVA = build_path("tests", "fakejava", "java", "java.exe")
+INTERNATIONAL_FAKEJAVA = build_path("tests", "fakejava", "international", "java.exe")
 
 NO_VM = ("Veltrun Error: Could not find a valid Java virtual machine to load.", "",
          "You may need to reinstall a supported Java virtual machine.")
@@ -225,10 +226,10 @@ class JavaLaunch(LauncherCase):
     Java 8 command line, the console handles and the working directory. Identifying the VM from
     its version resource writes its company name on the console first."""
 
-    def fake_vm(self, config=""):
+    def fake_vm(self, config="", source=FAKEJAVA):
         home = self.path("jdk", "bin")
         os.makedirs(home)
-        shutil.copy(FAKEJAVA, home)
+        shutil.copy(source, home)
         self.record = self.path("record.json")
         with open(os.path.join(home, "fakejava.cfg"), "w") as f:
             f.write("record=%s\n%s" % (win_path(self.record), config))
@@ -278,6 +279,16 @@ class JavaLaunch(LauncherCase):
         # 267: ERROR_DIRECTORY, what CreateProcessW gives for a working directory that is missing.
         self.assertRegex(line, r"^Veltrun Error: Windows error 267 occured while loading the Java VM$")
         self.assertFalse(os.path.exists(self.record))
+
+    def test_lines_in_every_language_arrive_whole(self):
+        # A warning with CJK characters and a company name that no 8-bit code page holds whole.
+        vm = self.fake_vm("exit=5\n", source=INTERNATIONAL_FAKEJAVA)
+        exe = self.install("app", launcher=LAUNCHER,
+                           vrx=VALID + "vrx.nl.java.option.verbose=x\\u65e5\\u672c\n")
+        result = self.run_launcher(exe, ["VRX_VM", vm])
+        self.assertEqual(result.code, 5, result)
+        self.assertEqual(result.lines(), ["invalid verbosity selection 'x\u65e5\u672c', disabling verbosity.",
+                                          "company: Soci\u00e9t\u00e9 Java \u65e5\u672c"], result)
 
     def test_service_switch_outside_the_service_manager(self):
         # Started from a console, the service control dispatcher refuses at once (1063: not

@@ -140,11 +140,11 @@ def unix_path_any(windows_path):
 
 
 class SmallDrive:
-    """A 4 MiB file system mounted in the scratch folder and given a drive letter in the Wine
-    prefix, so that the stub's free-space query (of the current drive) sees it; read-only when
-    asked, so that nothing can be created on it. Needs root."""
+    """A 4 MiB file system mounted in the scratch folder and, unless asked not to, given a drive
+    letter in the Wine prefix; read-only when asked, so that nothing can be created on it.
+    Needs root."""
 
-    def __init__(self, scratch, size="4m", read_only=False):
+    def __init__(self, scratch, size="4m", read_only=False, drive_letter=True):
         self.path = os.path.join(scratch, "small")
         os.makedirs(self.path)
         options = "size=" + size + (",ro" if read_only else "")
@@ -155,7 +155,7 @@ class SmallDrive:
         # that was killed points to a folder that is gone and is taken over.
         self.link = None
         self.windows = None
-        for letter in "stuvwxy" if self.mounted else "":
+        for letter in "stuvwxy" if self.mounted and drive_letter else "":
             link = os.path.join(prefix, "dosdevices", letter + ":")
             if os.path.islink(link) and not os.path.exists(link):
                 os.unlink(link)

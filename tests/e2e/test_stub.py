@@ -1,14 +1,17 @@
 """The stub end to end under Wine, without a window: installers made by sfxbuild run in silent
 and console mode, unpack into a fresh working directory below their own TEMP, leave sea_loc,
 start the test launcher with the stub's arguments and return its exit code."""
+import io
 import os
 import re
 import shutil
 import stat
+import struct
 import subprocess
 import threading
 import time
 import unittest
+import zipfile
 
 import corvane
 import stubkit
@@ -150,9 +153,9 @@ class LauncherChoice(StubTestCase):
         self.assertIn("Unable to locate 32 bit installer to execute", run.result.stdout)
         self.assertIn("*** FAILURE: Unable to execute the EXE program.", run.log())
         self.assertIn("*** Error 18: 'Unable to execute the desired program.' ***", run.log())
-        # The extracted files keep the working directory in place.
-        wd = self.only_working_directory(run)
-        self.assertTrue(os.path.exists(os.path.join(wd, "data", "readme.txt")))
+        # A failed attempt leaves nothing behind.
+        self.assertEqual(run.working_directories(), [], run)
+        self.assertIn("Removed the working directory of this attempt and everything in it: ", run.log())
 
 
 class HeapOptions(StubTestCase):
@@ -194,8 +197,12 @@ class Failures(StubTestCase):
         self.assertEqual(run.working_directories(), [], "the empty working directory is removed")
         self.assertIsNone(run.record)
 
-    def test_crc_mismatch(self):
-        installer, _ = self.installer(extra={"data/zz_last.bin": b"z" * 50000})
+    def test_crc_mismatch_leaves_nothing_behind(self):
+        tree = self.path("tree")
+        stubkit.make_tree(tree, extra={"data/locked.txt": b"locked", "data/zz_last.bin": b"z" * 50000})
+        # Extracted read-only before the damaged member: the clean-up removes it all the same.
+        os.chmod(os.path.join(tree, "data", "locked.txt"), 0o444)
+        installer = stubkit.make_installer(tree, self.path("dist", "setup.exe"))
         with open(installer, "rb") as f:
             data = bytearray(f.read())
         # The compressed data of a member follows its local header's name.
@@ -206,11 +213,94 @@ class Failures(StubTestCase):
             f.write(data)
         run = stubkit.run_installer(self.dir, installer, ["-i", "silent"])
         self.assertEqual(run.code, 0xFFFFFFFF, run)
-        self.assertIn("Code -1984 = 'CRC Error'", run.log())
+        log = run.log()
+        self.assertIn("Code -1984 = 'CRC Error'", log)
+        self.assertIn("Archive status: data/readme.txt: CRC32 was supposed to be ", log)
         self.assertIsNone(run.record)
-        wd = self.only_working_directory(run)
-        # Later members are still written; the files stay in the working directory.
-        self.assertTrue(os.path.exists(os.path.join(wd, "data", "zz_last.bin")))
+        # Later members were still written, and then the failed attempt's directory went whole.
+        m = re.search(r"Removed the working directory of this attempt and everything in it: (.*)", log)
+        self.assertIsNotNone(m, log)
+        self.assertEqual(run.working_directories(), [], log)
+        self.assertEqual(os.listdir(run.temp), [])
+        self.assertLess(log.index("Code -1984"), m.start())
+        self.assertLess(m.start(), log.index("*** FAILURE: Unable to unzip file: Error -1984"))
+
+    def zip_installer(self, members, declared=None, name="setup.exe"):
+        """An installer of another builder: the stub, the payload header and a ZIP of the
+        members (name, bytes) in the order given; `declared` gives a member the uncompressed
+        size its central record claims."""
+        buffer = io.BytesIO()
+        with zipfile.ZipFile(buffer, "w", zipfile.ZIP_DEFLATED) as z:
+            for member, data in members:
+                z.writestr(member, data)
+        data = bytearray(buffer.getvalue())
+        for member, size in (declared or {}).items():
+            record = data.find(b"PK\x01\x02")
+            while record >= 0:
+                length = struct.unpack_from("<H", data, record + 28)[0]
+                if data[record + 46:record + 46 + length] == member.encode():
+                    struct.pack_into("<I", data, record + 24, size)
+                    break
+                record = data.find(b"PK\x01\x02", record + 46)
+            else:
+                raise AssertionError("no central record for " + member)
+        header = b"[>N\0" + b"Windows\\setup.exe".ljust(1024, b"\0")
+        return self.stub_with_payload(header + bytes(data), name)
+
+    def launcher_members(self):
+        with open(stubkit.TEST_LAUNCHER, "rb") as f:
+            return [("Windows/setup.exe", f.read()), ("Windows/setup.vrx", stubkit.VRX)]
+
+    def test_device_names_are_refused_and_nothing_reaches_a_device(self):
+        # COM9 and LPT1 of the prefix lead to files here: what would reach those devices shows.
+        prefix = os.environ.get("CORVANE_WINEPREFIX", corvane.build_path("wineprefix"))
+        devices = {}
+        for device in ("com9", "lpt1"):
+            target = self.path(device + ".device")
+            open(target, "wb").close()
+            link = os.path.join(prefix, "dosdevices", device)
+            if os.path.lexists(link):
+                self.skipTest("the prefix already maps %s" % device)
+            os.symlink(target, link)
+            self.addCleanup(os.unlink, link)
+            devices[device] = target
+        members = self.launcher_members() + [
+            ("data/readme.txt", b"fine"), ("COM9", b"to the serial port"), ("data/com9.txt", b"serial again"),
+            ("LPT1.log", b"to the printer"), ("data/NUL.txt", b"to nowhere"), ("aux.properties", b"aux"),
+            ("CONIN$", b"console"), ("logs/nul. ", b"dots and blanks"), ("data/z_last.txt", b"last")]
+        installer = self.zip_installer(members)
+        run = stubkit.run_installer(self.dir, installer, ["-i", "silent"])
+        self.assertEqual(run.code, 0xFFFFFFFF, run)
+        self.assertIsNone(run.record, "no launcher may start after a refused member")
+        for device, target in devices.items():
+            self.assertEqual(os.path.getsize(target), 0, device)
+        log = run.log()
+        self.assertIn("Code -1995 = 'Can't open file'", log)
+        self.assertIn("Archive status: COM9: Refused to write COM9: COM9 names a device, not a file", log)
+        self.assertEqual(run.working_directories(), [], log)
+
+    def test_member_larger_than_declared_stops_at_its_size(self):
+        # 200 MB of zeros in about 200 KB, declared as 1,000 bytes.
+        installer = self.zip_installer(self.launcher_members() + [("data/bomb.bin", bytes(200 << 20))],
+                                       declared={"data/bomb.bin": 1000})
+        self.assertLess(os.path.getsize(installer), 3 << 20)
+        run = stubkit.run_installer(self.dir, installer, ["-i", "silent"])
+        self.assertEqual(run.code, 0xFFFFFFFF, run)
+        log = run.log()
+        self.assertIn("Code -1984 = 'CRC Error'", log)
+        self.assertIn("Archive status: data/bomb.bin: Data of data/bomb.bin runs past its declared size of "
+                      "1000 bytes", log)
+        self.assertEqual(run.working_directories(), [], log)
+
+    def test_archive_without_members_is_damaged(self):
+        installer = self.zip_installer([])
+        run = stubkit.run_installer(self.dir, installer, ["-i", "silent"])
+        self.assertEqual(run.code, 0xFFFFFFFF, run)
+        log = run.log()
+        self.assertIn("Code -1980 = 'Invalid archive'", log)
+        self.assertIn("Archive status: No members in the central directory of ZIP file ", log)
+        self.assertIn("*** FAILURE: Unable to unzip file: Error -1980", log)
+        self.assertNotIn("Unable to execute", log)
 
     def test_too_little_space(self):
         if os.geteuid() != 0:
@@ -233,6 +323,24 @@ class Failures(StubTestCase):
         size = os.path.getsize(installer)
         self.assertEqual(int(m.group(1)), 3 * (size - 2048) // 1024)
         self.assertLessEqual(int(m.group(2)), 4096)
+        self.assertEqual(run.working_directories(), [])
+
+    def test_small_volume_mounted_in_a_folder_is_the_one_measured(self):
+        if os.geteuid() != 0:
+            self.skipTest("mounting a small file system needs root")
+        # 2 MiB mounted in a folder of drive Z:, whose root has far more room.
+        drive = stubkit.SmallDrive(self.dir, size="2m", drive_letter=False)
+        self.addCleanup(drive.close)
+        if not drive.mounted:
+            self.skipTest("cannot mount a small file system here")
+        installer, _ = self.installer(extra={"data/big.bin": os.urandom(1 << 20)})
+        run = stubkit.run_installer(self.dir, installer, ["-i", "silent"], temp=drive.path)
+        self.assertEqual(run.code, 0xFFFFFFFF, run)
+        log = run.log()
+        self.assertIn("*** Error 14: 'Not enough room for a complete install.' ***", log)
+        m = re.search(r"Free disk space: (\d+) Kilobytes", log)
+        self.assertIsNotNone(m, log)
+        self.assertLessEqual(int(m.group(1)), 2048)
         self.assertEqual(run.working_directories(), [])
 
     def test_two_stubs_in_the_same_second(self):
@@ -313,24 +421,41 @@ class Safety(StubTestCase):
                 self.assertEqual(f.read(), data, rel)
 
 
-KNOWN_DLLS = {"advapi32.dll", "clbcatq.dll", "combase.dll", "comdlg32.dll", "coml2.dll", "gdi32.dll",
-              "gdiplus.dll", "imagehlp.dll", "imm32.dll", "kernel32.dll", "msctf.dll", "msvcrt.dll",
-              "normaliz.dll", "nsi.dll", "ole32.dll", "oleaut32.dll", "psapi.dll", "rpcrt4.dll",
-              "sechost.dll", "setupapi.dll", "shcore.dll", "shell32.dll", "shlwapi.dll", "user32.dll",
-              "wldap32.dll", "ws2_32.dll"}
+def load_configuration(image):
+    """The DependentLoadFlags of a program's load configuration directory, or None without one."""
+    pe = struct.unpack_from("<I", image, 0x3C)[0]
+    optional = pe + 24
+    wide = struct.unpack_from("<H", image, optional)[0] == 0x20B
+    rva, size = struct.unpack_from("<II", image, optional + (112 if wide else 96) + 8 * 10)
+    if rva == 0:
+        return None
+    sections = struct.unpack_from("<H", image, pe + 6)[0]
+    table = optional + struct.unpack_from("<H", image, pe + 20)[0]
+    for i in range(sections):
+        virtual_size, address, _, raw = struct.unpack_from("<IIII", image, table + 40 * i + 8)
+        if address <= rva < address + virtual_size:
+            at = raw + rva - address
+            flags_at = 78 if wide else 54
+            assert struct.unpack_from("<I", image, at)[0] == size >= flags_at + 2
+            return struct.unpack_from("<H", image, at + flags_at)[0]
+    return None
 
 
 class ImportTable(unittest.TestCase):
-    def test_imports_only_known_dlls(self):
-        stubs = [stubkit.STUB]
-        win32 = os.path.join(corvane.SOURCE, "build", "win32", "sfx", "sfxstub.exe")
-        if os.path.exists(win32):
-            stubs.append(win32)
-        for stub in stubs:
-            out = subprocess.run(["objdump", "-p", stub], capture_output=True, text=True, check=True).stdout
+    def test_programs_import_only_what_the_loader_takes_from_the_system(self):
+        # Every other DLL is delay-imported and loaded from the system folder on first use; the
+        # load configuration asks Windows to take even these from the system folder.
+        programs = [stubkit.STUB, corvane.build_path("launcher", "jlauncher.exe")]
+        for relative in (("sfx", "sfxstub.exe"), ("launcher", "jlauncher.exe")):
+            win32 = os.path.join(corvane.SOURCE, "build", "win32", *relative)
+            if os.path.exists(win32):
+                programs.append(win32)
+        for program in programs:
+            out = subprocess.run(["objdump", "-p", program], capture_output=True, text=True, check=True).stdout
             dlls = {m.lower() for m in re.findall(r"DLL Name: (\S+)", out)}
-            self.assertIn("kernel32.dll", dlls)
-            self.assertEqual(dlls - KNOWN_DLLS - {"comctl32.dll"}, set(), stub)
+            self.assertEqual(dlls, {"kernel32.dll", "msvcrt.dll"}, program)
+            with open(program, "rb") as f:
+                self.assertEqual(load_configuration(f.read()), 0x800, program)  # LOAD_LIBRARY_SEARCH_SYSTEM32
         with open(os.path.join(corvane.SOURCE, "sfx", "sfxstub.manifest")) as f:
             self.assertIn("Microsoft.Windows.Common-Controls", f.read())
 

@@ -79,8 +79,8 @@ class WindowTestCase(corvane.ScratchTestCase):
             run.kill()
         super().tearDown()
 
-    def start(self, installer, args=(), exit_code=0, lang=None, temp=None, extra_env=None):
-        unix_env = dict(self.display.env())
+    def start(self, installer, args=(), exit_code=0, lang=None, temp=None, extra_env=None, unix_env=None):
+        unix_env = dict(self.display.env(), **(unix_env or {}))
         if lang:
             unix_env["LC_ALL"] = lang
         run = stubkit.Background(self.dir, installer, args, exit_code, unix_env, temp, extra_env)

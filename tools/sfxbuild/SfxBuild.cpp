@@ -1,4 +1,5 @@
 #include "SfxBuild.h"
+#include "TreeNames.h"
 
 #include "ALFile.h"
 #include "ALPkArchive.h"
@@ -223,6 +224,16 @@ int RunSfxBuild(const SfxBuildOptions& options) {
     std::vector<SourceFile> files;
     std::wstring error;
     if (!ScanTree(sourcePath, files, error)) return Fail(error);
+    std::vector<std::wstring> names;
+    for (const SourceFile& f : files) names.push_back(f.name);
+    const std::vector<std::wstring> problems = WindowsNameProblems(names);
+    if (!problems.empty()) {
+        for (const std::wstring& problem : problems) Print(stderr, L"sfxbuild: error: " + problem + L"\n");
+        const bool one = problems.size() == 1;
+        return Fail(ALFormat(L"%zu %ls of %ls cannot be unpacked on Windows as %ls; nothing was written",
+                             problems.size(), one ? L"path" : L"paths", Quoted(sourcePath).c_str(),
+                             one ? L"it is" : L"they are"));
+    }
     if (files.size() > 0xFFFF) return Fail(L"more than 65535 files; a ZIP directory without ZIP64 holds no more");
 
     std::wstring launcher = options.launcher;

@@ -245,6 +245,39 @@ class SfxBuildTest(unittest.TestCase):
                 self.assertEqual(f.read(), b"previous", what)
             self.assertEqual(sorted(n for n in os.listdir(self.dir) if "sfxbuild-part" in n), [], what)
 
+    def test_trees_windows_cannot_hold_are_refused_before_anything_is_written(self):
+        bad = {
+            "data/com9.txt": "com9.txt names a device, not a file",
+            "NUL.txt": "NUL.txt names a device, not a file",
+            "logs/aux.properties": "aux.properties names a device, not a file",
+            "what?.txt": "what?.txt holds a character Windows does not allow in names",
+            "pipe|name": "pipe|name holds a character Windows does not allow in names",
+            "readme.txt.": "\"readme.txt.\" ends in a dot or a blank, which Windows drops from names",
+            "folder /x.txt": "\"folder \" ends in a dot or a blank, which Windows drops from names",
+            # Of two paths that differ only in letter case, the later one in the sorted tree.
+            "Windows/setup.vrx": "differs from \"Windows/Setup.vrx\" only in letter case",
+            "windows/LIB": "a file, and \"Windows/lib\" a folder of the same name in another letter case",
+        }
+        for name in bad:
+            self.write(os.path.join(self.src, name), b"x")
+        self.write(os.path.join(self.src, "Windows", "Setup.vrx"), b"x")
+        out = os.path.join(self.dir, "out.exe")
+        with open(out, "wb") as f:
+            f.write(b"previous")
+        r, _ = self.build(out="out.exe")
+        self.assertEqual(r.returncode, 1, r.stderr)
+        lines = r.stderr.splitlines()
+        for name, reason in bad.items():
+            found = [l for l in lines if l.startswith('sfxbuild: error: "%s": ' % name)]
+            self.assertEqual(len(found), 1, (name, r.stderr))
+            self.assertIn(reason, found[0], name)
+        self.assertIn("9 paths of", lines[-1])
+        self.assertIn("cannot be unpacked on Windows as they are; nothing was written", lines[-1])
+        self.assertEqual(len(lines), len(bad) + 1, r.stderr)
+        with open(out, "rb") as f:
+            self.assertEqual(f.read(), b"previous")
+        self.assertEqual([n for n in os.listdir(self.dir) if "sfxbuild-part" in n], [])
+
 
 if __name__ == "__main__":
     unittest.main()

@@ -1,7 +1,8 @@
 // Fuzz target: arbitrary bytes as an installer, read with ReadDirectory and extracted into a
-// scratch folder, as the stub does with its own file. Built by scripts/fuzz.sh with libFuzzer;
-// without libFuzzer (AL_FUZZ_REPLAY) a small main replays the files named on its command line,
-// which is how ctest runs the kept regression inputs.
+// scratch folder on disk, as the stub does with its own file. It checks that nothing is ever
+// written outside the target folder. Every input goes through the file system, so it runs some
+// hundreds of inputs a second; archive_memory_fuzz covers the same code over memory, far faster.
+// Built by scripts/fuzz.sh with libFuzzer; FuzzReplay.cpp replays inputs without it.
 #include "ALCopyEngine.h"
 #include "ALFile.h"
 #include "ALPkArchive.h"
@@ -9,26 +10,35 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <system_error>
 #include <unistd.h>
-#include <vector>
 
 namespace fs = std::filesystem;
 
 namespace {
 
-// One scratch folder per process: the input file lives in it, members go to "out" below it.
+void RemoveScratch();
+
+// One scratch folder per process, removed at exit: the input file lives in it, members go to
+// "out" below it.
 const fs::path& Scratch() {
     static const fs::path folder = [] {
         fs::path p = fs::temp_directory_path() / ("alfuzz-" + std::to_string(::getpid()));
         fs::create_directories(p / "out");
         return p;
     }();
+    static const bool removedAtExit = std::atexit(RemoveScratch) == 0;
+    (void)removedAtExit;
     return folder;
+}
+
+void RemoveScratch() {
+    std::error_code ec;
+    fs::remove_all(Scratch(), ec);
 }
 
 void RunOne(const uint8_t* data, size_t size) {
@@ -65,27 +75,3 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     RunOne(data, size);
     return 0;
 }
-
-#ifdef AL_FUZZ_REPLAY
-int main(int argc, char** argv) {
-    int replayed = 0;
-    for (int i = 1; i < argc; ++i) {
-        std::vector<fs::path> files;
-        if (fs::is_directory(argv[i])) {
-            for (const auto& e : fs::directory_iterator(argv[i])) files.push_back(e.path());
-        } else {
-            files.emplace_back(argv[i]);
-        }
-        for (const fs::path& f : files) {
-            std::ifstream in(f, std::ios::binary);
-            const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-            RunOne(bytes.data(), bytes.size());
-            ++replayed;
-        }
-    }
-    std::printf("replayed %d inputs\n", replayed);
-    std::error_code ec;
-    fs::remove_all(Scratch(), ec);
-    return 0;
-}
-#endif
