@@ -92,18 +92,18 @@ def main():
     unittest.main(verbosity=2)
 
 
-class ConsoleSession:
-    """A Wine session in which console programs get a real screen buffer: an Xvfb display of its
-    own and a Wine prefix of its own (a copy of the build tree's prefix), whose wineserver is
-    started with that display. A wineserver first started without a display never gives consoles
-    a screen buffer, so console tests cannot share the build tree's session.
+class WineSession:
+    """A Wine session of its own: an Xvfb display of its own and a Wine prefix of its own (a copy
+    of the build tree's prefix, made once), whose wineserver is started with that display. Its
+    wineserver, and so its desktop, its foreground window and its keyboard focus, are shared with
+    no other test.
 
-    Use start() in setUpModule/setUpClass and stop() when done; run() starts a program through
-    conrun.exe and returns a ConsoleResult."""
+    Use start() in setUpModule/setUpClass and stop() when done; variables() are the Unix
+    environment variables that run a program in the session."""
 
-    def __init__(self):
+    def __init__(self, prefix_name):
         self.display = None
-        self.prefix = build_path("wineprefix-console")
+        self.prefix = build_path(prefix_name)
         self.xvfb = None
 
     def start(self):
@@ -154,13 +154,25 @@ class ConsoleSession:
             self.xvfb.wait(timeout=30)
             self.xvfb = None
 
+    def variables(self):
+        return {"WINEPREFIX": self.prefix, "CORVANE_WINEPREFIX": self.prefix, "DISPLAY": self.display}
+
     def _env(self, extra=None):
         env = dict(os.environ)
-        env.update({"WINEPREFIX": self.prefix, "CORVANE_WINEPREFIX": self.prefix,
-                    "DISPLAY": self.display, "WINEDEBUG": "-all",
-                    "WINEDLLOVERRIDES": "mscoree,mshtml="})
+        env.update(self.variables())
+        env.update({"WINEDEBUG": "-all", "WINEDLLOVERRIDES": "mscoree,mshtml="})
         env.update(extra or {})
         return env
+
+
+class ConsoleSession(WineSession):
+    """A Wine session in which console programs get a real screen buffer. A wineserver first
+    started without a display never gives consoles a screen buffer, so console tests cannot share
+    the build tree's session. run() starts a program through conrun.exe and returns a
+    ConsoleResult."""
+
+    def __init__(self):
+        super().__init__("wineprefix-console")
 
     def run(self, program, args=(), cwd=None, env=None, input_text=None, stdout_file=None,
             ctrl=False, extra_env=None, timeout=120, application=None):

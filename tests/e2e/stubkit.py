@@ -174,24 +174,10 @@ class SmallDrive:
 
 
 class Display:
-    """A private Xvfb display for window tests, on a display number Xvfb picks itself among the
-    free ones; stopped by close()."""
+    """An X display that window tests look at and type into: xdotool and screenshots."""
 
-    def __init__(self):
-        read, write = os.pipe()
-        self.proc = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-screen", "0", "1024x768x24",
-                                      "-nolisten", "tcp"], pass_fds=(write,),
-                                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        os.close(write)
-        with os.fdopen(read) as f:
-            number = f.readline().strip()
-        if not number.isdigit():
-            self.close()
-            raise AssertionError("Xvfb did not start")
-        self.name = ":" + number
-
-    def env(self):
-        return {"DISPLAY": self.name}
+    def __init__(self, name):
+        self.name = name
 
     def xdotool(self, *args):
         proc = subprocess.run(["xdotool"] + list(args), capture_output=True, text=True,
@@ -225,14 +211,6 @@ class Display:
         subprocess.run(["import", "-display", self.name, "-window", "root", path], check=True,
                        capture_output=True)
         return path
-
-    def close(self):
-        if self.proc.poll() is None:
-            self.proc.terminate()
-            try:
-                self.proc.wait(10)
-            except subprocess.TimeoutExpired:
-                self.proc.kill()
 
 
 class Background:

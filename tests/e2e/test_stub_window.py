@@ -32,20 +32,36 @@ FRAME_LEFT, FRAME_TOP = 3, 21
 
 
 class WindowTestCase(corvane.ScratchTestCase):
+    """Every Wine program of these tests runs in a Wine session of their own, with a display of
+    its own: sharing the build tree's wineserver, they would share its desktop, and with it the
+    foreground window and the keyboard, with whatever windows other tests open at the same time."""
+
     @classmethod
     def setUpClass(cls):
-        cls.display = stubkit.Display()
+        cls.session = corvane.WineSession("wineprefix-window")
+        cls.session.start()
+        cls.addClassCleanup(cls.session.stop)
+        saved = {name: os.environ.get(name) for name in cls.session.variables()}
+        cls.addClassCleanup(cls.restore_environment, saved)
+        os.environ.update(cls.session.variables())
+        cls.display = stubkit.Display(cls.session.display)
         subprocess.run([corvane.WINE_RUN, "reg", "add", r"HKCU\Software\Wine\X11 Driver", "/v", "Managed",
                         "/d", "N", "/f"], capture_output=True, check=True)
         cls.warm_up()
 
+    @staticmethod
+    def restore_environment(saved):
+        for name, value in saved.items():
+            if value is None:
+                os.environ.pop(name, None)
+            else:
+                os.environ[name] = value
+
     @classmethod
     def warm_up(cls):
-        """Opens one window before the tests. When the running wineserver was started by a
-        program without a display, Wine's desktop process has none, and the first program that
-        wants a window ends without one at once, and a new desktop process takes a moment to
-        come up. So this tries, a second apart, until a window shows, outside the tests."""
-        env = dict(os.environ, WINEDEBUG="-all", STUBWINDOW_STATE="progress:1", **cls.display.env())
+        """Opens one window before the tests, so that the first test does not wait for what a
+        session's first window sets up. Tries again, a second apart, if a window does not show."""
+        env = dict(os.environ, WINEDEBUG="-all", STUBWINDOW_STATE="progress:1")
         scratch = tempfile.mkdtemp(prefix="corvane-e2e-")
         for _ in range(30):
             proc = subprocess.Popen([corvane.WINE_RUN, STUBWINDOW], stdout=subprocess.DEVNULL,
@@ -66,10 +82,6 @@ class WindowTestCase(corvane.ScratchTestCase):
             time.sleep(1)
         shutil.rmtree(scratch, ignore_errors=True)
 
-    @classmethod
-    def tearDownClass(cls):
-        cls.display.close()
-
     def setUp(self):
         super().setUp()
         self.runs = []
@@ -80,7 +92,7 @@ class WindowTestCase(corvane.ScratchTestCase):
         super().tearDown()
 
     def start(self, installer, args=(), exit_code=0, lang=None, temp=None, extra_env=None, unix_env=None):
-        unix_env = dict(self.display.env(), **(unix_env or {}))
+        unix_env = dict(unix_env or {})
         if lang:
             unix_env["LC_ALL"] = lang
         run = stubkit.Background(self.dir, installer, args, exit_code, unix_env, temp, extra_env)
@@ -338,7 +350,7 @@ class WindowStates(WindowTestCase):
     def show(self, state, lang=None):
         scratch = self.path(state.replace(":", "-") + "-" + (lang or "en"))
         os.makedirs(scratch)
-        env = dict(os.environ, WINEDEBUG="-all", **self.display.env())
+        env = dict(os.environ, WINEDEBUG="-all")
         if lang:
             env["LC_ALL"] = lang
         code_file = os.path.join(scratch, "exit.code")
@@ -360,7 +372,13 @@ class WindowStates(WindowTestCase):
             self.display.press(window, key)
         else:
             self.click(window, CANCEL)
-        proc.wait(60)
+        try:
+            proc.wait(60)
+        except subprocess.TimeoutExpired:
+            # Ended here, the window cannot stand in the way of the next case's.
+            proc.kill()
+            proc.wait()
+            self.fail("the window stayed after %s" % (key or "a click on Cancel"))
         with open(code_file) as f:
             self.assertEqual(int(f.read().strip(), 16), 0xFFFFFFFF)
 
