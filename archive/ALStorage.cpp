@@ -5,22 +5,17 @@
 #include "ALPlatform.h"
 #include "ALText.h"
 
-#include <zlib.h>
+#include <libdeflate.h>
 
 #include <algorithm>
 #include <cstring>
 #include <new>
 
 uint32_t ALUpdateCrc(uint32_t registerValue, const uint8_t* data, size_t count) noexcept {
-    // zlib's crc32() applies the complement on entry and exit; undo both around it.
-    uint32_t crc = ~registerValue;
-    while (count > 0) {
-        const uInt chunk = static_cast<uInt>(std::min<size_t>(count, 1u << 30));
-        crc = static_cast<uint32_t>(::crc32(crc, data, chunk));
-        data += chunk;
-        count -= chunk;
-    }
-    return ~crc;
+    // libdeflate's CRC-32 folds with the processor's carry-less multiply where there is one:
+    // several times faster than zlib's tables, whose CRC took a third of an extraction's time.
+    // Like zlib's crc32() it applies the complement on entry and exit; undo both around it.
+    return ~libdeflate_crc32(~registerValue, data, count);
 }
 
 ALStorage::ALStorage(const std::wstring& name, int32_t bufferSize, int32_t storageType, int32_t caseMode)

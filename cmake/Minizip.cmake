@@ -2,7 +2,7 @@
 #
 # Linux builds use Debian's libminizip-dev. Debian has no mingw-w64 build of it, so the Windows
 # builds compile minizip's reading sources from Debian's zlib source package, which
-# scripts/bootstrap.sh (scripts/fetch-minizip.sh) unpacks into build/deps/zlib-source, against
+# scripts/bootstrap.sh (scripts/fetch-sources.sh) unpacks into build/deps/zlib-source, against
 # the static zlib of libz-mingw-w64-dev.
 if(TARGET corvane_minizip)
   return()

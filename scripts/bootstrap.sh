@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs, only when missing, every Debian package the build and the tests need, and fetches
-# minizip's sources for the Windows builds (scripts/fetch-minizip.sh). Safe to run again: a
+# the sources of minizip and libdeflate for the Windows builds (scripts/fetch-sources.sh). Safe to run again: a
 # machine and tree that have everything install and fetch nothing and do not touch the network.
 set -euo pipefail
 
@@ -11,7 +11,7 @@ packages=(
   wine wine64
   xvfb xdotool imagemagick x11-utils
   fonts-ipafont-gothic fonts-wqy-microhei fonts-nanum fonts-tlwg-loma-ttf
-  zlib1g-dev libminizip-dev googletest
+  zlib1g-dev libminizip-dev libdeflate-dev googletest
   clang-14 libfuzzer-14-dev
   libgnustep-base-dev gnustep-make libblocksruntime-dev
   zip unzip libarchive-tools 7zip osslsigncode openssl time
@@ -41,5 +41,6 @@ if [ ${#missing[@]} -ne 0 ]; then
   $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 fi
 
-# minizip for the Windows builds, from Debian's zlib source package (fetched only when missing).
-bash "$(dirname "$0")/fetch-minizip.sh"
+# minizip and libdeflate for the Windows builds, from Debian's source packages of zlib and
+# libdeflate (fetched only when missing).
+bash "$(dirname "$0")/fetch-sources.sh"

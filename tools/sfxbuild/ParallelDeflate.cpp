@@ -3,6 +3,8 @@
 #include "ALFile.h"
 #include "ALText.h"
 
+#include <libdeflate.h>
+
 #include <algorithm>
 #include <exception>
 #include <system_error>
@@ -160,7 +162,7 @@ DeflatedBlock ParallelDeflate::Compress(const Job& job, BlockDeflater& deflater,
         return block;
     }
     const uint8_t* data = buffer.data() + dictionary;
-    block.crc = static_cast<uint32_t>(crc32(0, data, static_cast<uInt>(job.length)));
+    block.crc = libdeflate_crc32(0, data, static_cast<size_t>(job.length));
     if (!deflater.Deflate(buffer.data(), dictionary, data, static_cast<size_t>(job.length), job.last, block.data)) {
         block.error = L"cannot compress \"" + path + L"\": zlib failed";
     }

@@ -1,0 +1,30 @@
+# libdeflate's CRC-32, the archive engine's checksum, as the target corvane_libdeflate.
+#
+# Linux builds use Debian's libdeflate-dev. Debian has no mingw-w64 build of it, so the Windows
+# builds compile the CRC-32 and the x86 CPU detection from Debian's libdeflate source package,
+# which scripts/bootstrap.sh (scripts/fetch-sources.sh) unpacks into build/deps/libdeflate-source.
+# The rest of the library (its whole-buffer deflate) is not used: the engine streams.
+if(TARGET corvane_libdeflate)
+  return()
+endif()
+
+if(WIN32)
+  set(CORVANE_LIBDEFLATE_DIR "${PROJECT_SOURCE_DIR}/build/deps/libdeflate-source"
+      CACHE PATH "libdeflate's sources (Debian's libdeflate source package)")
+  if(NOT EXISTS "${CORVANE_LIBDEFLATE_DIR}/lib/crc32.c")
+    message(FATAL_ERROR "libdeflate's sources are not in ${CORVANE_LIBDEFLATE_DIR}: "
+                        "run scripts/bootstrap.sh, which fetches them")
+  endif()
+  add_library(corvane_libdeflate STATIC
+    ${CORVANE_LIBDEFLATE_DIR}/lib/crc32.c
+    ${CORVANE_LIBDEFLATE_DIR}/lib/utils.c
+    ${CORVANE_LIBDEFLATE_DIR}/lib/x86/cpu_features.c)
+  target_include_directories(corvane_libdeflate SYSTEM PUBLIC ${CORVANE_LIBDEFLATE_DIR})
+  # Not our code: its warnings are not ours to fix.
+  target_compile_options(corvane_libdeflate PRIVATE -w -O2)
+else()
+  find_package(PkgConfig REQUIRED)
+  pkg_check_modules(LIBDEFLATE REQUIRED IMPORTED_TARGET libdeflate)
+  add_library(corvane_libdeflate INTERFACE)
+  target_link_libraries(corvane_libdeflate INTERFACE PkgConfig::LIBDEFLATE)
+endif()
