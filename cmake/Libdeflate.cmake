@@ -23,8 +23,12 @@ if(WIN32)
   # Not our code: its warnings are not ours to fix.
   target_compile_options(corvane_libdeflate PRIVATE -w -O2)
 else()
-  find_package(PkgConfig REQUIRED)
-  pkg_check_modules(LIBDEFLATE REQUIRED IMPORTED_TARGET libdeflate)
-  add_library(corvane_libdeflate INTERFACE)
-  target_link_libraries(corvane_libdeflate INTERFACE PkgConfig::LIBDEFLATE)
+  # The static library: the programs take only the CRC-32 from it, and mapping the whole shared
+  # library would cost the extraction about 150 KiB of its small resident memory.
+  find_library(CORVANE_LIBDEFLATE_STATIC NAMES libdeflate.a REQUIRED)
+  find_path(CORVANE_LIBDEFLATE_INCLUDE NAMES libdeflate.h REQUIRED)
+  add_library(corvane_libdeflate STATIC IMPORTED GLOBAL)
+  set_target_properties(corvane_libdeflate PROPERTIES
+    IMPORTED_LOCATION "${CORVANE_LIBDEFLATE_STATIC}"
+    INTERFACE_INCLUDE_DIRECTORIES "${CORVANE_LIBDEFLATE_INCLUDE}")
 endif()
