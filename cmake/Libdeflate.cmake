@@ -9,19 +9,15 @@ if(TARGET corvane_libdeflate)
 endif()
 
 if(WIN32)
-  set(CORVANE_LIBDEFLATE_DIR "${PROJECT_SOURCE_DIR}/build/deps/libdeflate-source"
-      CACHE PATH "libdeflate's sources (Debian's libdeflate source package)")
-  if(NOT EXISTS "${CORVANE_LIBDEFLATE_DIR}/lib/crc32.c")
-    message(FATAL_ERROR "libdeflate's sources are not in ${CORVANE_LIBDEFLATE_DIR}: "
-                        "run scripts/bootstrap.sh, which fetches them")
-  endif()
+  include(DebianSource)
+  corvane_debian_source(CORVANE_LIBDEFLATE_DIR libdeflate lib/crc32.c)
   add_library(corvane_libdeflate STATIC
     ${CORVANE_LIBDEFLATE_DIR}/lib/crc32.c
     ${CORVANE_LIBDEFLATE_DIR}/lib/utils.c
     ${CORVANE_LIBDEFLATE_DIR}/lib/x86/cpu_features.c)
   target_include_directories(corvane_libdeflate SYSTEM PUBLIC ${CORVANE_LIBDEFLATE_DIR})
   # Not our code: its warnings are not ours to fix.
-  target_compile_options(corvane_libdeflate PRIVATE -w -O2)
+  target_compile_options(corvane_libdeflate PRIVATE -w)
 else()
   # The static library: the programs take only the CRC-32 from it, and mapping the whole shared
   # library would cost the extraction about 150 KiB of its small resident memory.

@@ -9,12 +9,9 @@ if(TARGET corvane_minizip)
 endif()
 
 if(WIN32)
-  set(CORVANE_MINIZIP_DIR "${PROJECT_SOURCE_DIR}/build/deps/zlib-source/contrib/minizip"
-      CACHE PATH "minizip's sources (contrib/minizip of Debian's zlib source package)")
-  if(NOT EXISTS "${CORVANE_MINIZIP_DIR}/unzip.c")
-    message(FATAL_ERROR "minizip's sources are not in ${CORVANE_MINIZIP_DIR}: "
-                        "run scripts/bootstrap.sh, which fetches them")
-  endif()
+  include(DebianSource)
+  corvane_debian_source(CORVANE_ZLIB_SOURCE zlib contrib/minizip/unzip.c)
+  set(CORVANE_MINIZIP_DIR "${CORVANE_ZLIB_SOURCE}/contrib/minizip")
   add_library(corvane_minizip STATIC
     ${CORVANE_MINIZIP_DIR}/unzip.c
     ${CORVANE_MINIZIP_DIR}/ioapi.c
