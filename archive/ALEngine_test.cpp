@@ -7,12 +7,28 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
+#include <vector>
 
 using namespace altest;
 
 namespace {
 
 std::string U8(const wchar_t* w) { return ALWideToUtf8(w); }
+
+// Every deflate decoder of this build: the engine's default and the others it could use.
+struct Decoder {
+    const char* name;
+    ALInflateFunction inflate;
+};
+
+std::vector<Decoder> Decoders() {
+    std::vector<Decoder> all{{"zlib", ALInflateWithZlib}};
+#ifdef AL_HAVE_ISAL
+    all.push_back({"isal", ALInflateWithIsal});
+#endif
+    return all;
+}
 
 // Counts the bytes of every flush, to see the passes of an engine.
 class CountingFile : public ALFile {
@@ -23,6 +39,31 @@ public:
         return ALFile::FlushBuffer();
     }
     int32_t largest = 0;
+};
+
+// Fails its third flush, as a full disk would.
+class FailingFile : public ALFile {
+public:
+    using ALFile::ALFile;
+    int32_t FlushBuffer() override {
+        if (++flushes == 3) {
+            mStatus.SetError(AL_WRITE_ERROR, L"disk full");
+            return AL_WRITE_ERROR;
+        }
+        return ALFile::FlushBuffer();
+    }
+    int32_t flushes = 0;
+};
+
+// Counts the buffers loaded, to see how far a decoder read.
+class LoadCountingFile : public ALFile {
+public:
+    using ALFile::ALFile;
+    int32_t LoadBuffer(int32_t position) override {
+        ++loads;
+        return ALFile::LoadBuffer(position);
+    }
+    int32_t loads = 0;
 };
 
 }  // namespace
@@ -91,7 +132,7 @@ TEST(ALEngine, DeflateRoundTripInPasses) {
     const Bytes noise = Random(2125182, 6);
     data.insert(data.end(), noise.begin(), noise.end());  // 5,125,182 bytes
     WriteFile("in.bin", data);
-    for (int level : {12, 1, 6, 9}) {
+    for (int level : {12, 0, 1, 6, 9}) {
         ALFile in(L"in.bin");
         ALFile packed(L"packed.bin");
         ALPkCompressor compressor(level);
@@ -100,18 +141,21 @@ TEST(ALEngine, DeflateRoundTripInPasses) {
         EXPECT_FALSE(in.IsOpen());
         EXPECT_FALSE(packed.IsOpen());
 
-        ALFile source(L"packed.bin");
-        CountingFile out(L"out.bin");
-        ALPkDecompressor inflate;
-        ASSERT_EQ(source.Open(), 0);
-        const int32_t length = source.GetSize();
-        ASSERT_EQ(inflate.Decompress(source, out, length), 0) << U8(inflate.mStatus.StatusText());
-        EXPECT_TRUE(source.IsOpen());  // open before, still open
-        EXPECT_EQ(source.Tell(), length);
-        source.Close();
-        EXPECT_EQ(out.GetCrc(), ~Crc32(data)) << level;
-        EXPECT_LE(out.largest, 4096);
-        EXPECT_EQ(ReadFile("out.bin"), data) << level;
+        for (const Decoder& decoder : Decoders()) {
+            SCOPED_TRACE(decoder.name);
+            ALFile source(L"packed.bin");
+            CountingFile out(L"out.bin");
+            ALPkDecompressor inflate(0, decoder.inflate);
+            ASSERT_EQ(source.Open(), 0);
+            const int32_t length = source.GetSize();
+            ASSERT_EQ(inflate.Decompress(source, out, length), 0) << U8(inflate.mStatus.StatusText());
+            EXPECT_TRUE(source.IsOpen());  // open before, still open
+            EXPECT_EQ(source.Tell(), length);
+            source.Close();
+            EXPECT_EQ(out.GetCrc(), ~Crc32(data)) << level;
+            EXPECT_LE(out.largest, 4096);
+            EXPECT_EQ(ReadFile("out.bin"), data) << level;
+        }
     }
 }
 
@@ -131,26 +175,45 @@ TEST(ALEngine, ShortAndDamagedInput) {
     } cases[] = {
         {L"whole.bin", -1, true},
         {L"whole.bin", 0, false},  // nothing to inflate: empty output
+        {L"whole.bin", static_cast<int32_t>(packed.size() / 3), false},  // cut by the length
         {L"half.bin", -1, false},  // truncated: no error here, the CRC tells
         {L"damaged.bin", -1, false},
     };
-    for (const Case& c : cases) {
-        ALFile in(c.file);
-        ALFile out(L"out.bin");
-        ALPkDecompressor inflate;
-        EXPECT_EQ(inflate.Decompress(in, out, c.length), 0) << U8(c.file);
-        const bool matches = out.GetCrc() == ~Crc32(data);
-        EXPECT_EQ(matches, c.complete) << U8(c.file) << " " << c.length;
-        const Bytes written = ReadFile("out.bin");
-        if (c.length == 0) {
-            EXPECT_TRUE(written.empty());
+    for (const Decoder& decoder : Decoders()) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(decoder.name) + " " + U8(c.file) + " " + std::to_string(c.length));
+            ALFile in(c.file);
+            ALFile out(L"out.bin");
+            ALPkDecompressor inflate(0, decoder.inflate);
+            EXPECT_EQ(inflate.Decompress(in, out, c.length), 0);
+            const bool matches = out.GetCrc() == ~Crc32(data);
+            EXPECT_EQ(matches, c.complete);
+            const Bytes written = ReadFile("out.bin");
+            if (c.length == 0) {
+                EXPECT_TRUE(written.empty());
+            }
+            if (!c.complete && c.length != 0 && std::wstring(c.file) != L"damaged.bin") {
+                // What was decoded before the input ran out is written, not held back.
+                EXPECT_GT(written.size(), 4096u);
+                ASSERT_LE(written.size(), data.size());
+                EXPECT_TRUE(std::equal(written.begin(), written.end(), data.begin()));
+            }
         }
-        if (std::wstring(c.file) == L"half.bin") {
-            // What was decoded before the input ran out is written, not held back.
-            EXPECT_GT(written.size(), 4096u);
-            ASSERT_LE(written.size(), data.size());
-            EXPECT_TRUE(std::equal(written.begin(), written.end(), data.begin()));
-        }
+    }
+}
+
+// Output that fails stops the decoding within a window and is the engine's result.
+TEST(ALEngine, FailingOutputStopsTheDecoder) {
+    ScratchFolder scratch;
+    const Bytes data = Random(1000000, 3);  // stored as it is: about 245 input buffers
+    WriteFile("packed.bin", RawDeflate(data));
+    for (const Decoder& decoder : Decoders()) {
+        SCOPED_TRACE(decoder.name);
+        LoadCountingFile in(L"packed.bin");
+        FailingFile out(L"out.bin");
+        ALPkDecompressor inflate(0, decoder.inflate);
+        EXPECT_EQ(inflate.Decompress(in, out, -1), AL_WRITE_ERROR);
+        EXPECT_LT(in.loads, 20);
     }
 }
 

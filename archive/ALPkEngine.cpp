@@ -5,9 +5,7 @@
 
 #include <zlib.h>
 
-#include <algorithm>
 #include <memory>
-#include <new>
 
 namespace {
 
@@ -24,77 +22,15 @@ int32_t OptionOfType(int32_t type) {
 
 }  // namespace
 
-ALPkDecompressor::ALPkDecompressor(int32_t option) noexcept
-    : ALDecompressor(AL_PK_DEFLATE_NORMAL + (option & 3), "Inflate"), option_(option & 3) {}
+ALPkDecompressor::ALPkDecompressor(int32_t option, ALInflateFunction inflate) noexcept
+    : ALDecompressor(AL_PK_DEFLATE_NORMAL + (option & 3), "Inflate"), option_(option & 3), inflate_(inflate) {}
 
 std::unique_ptr<ALDecompressor> ALPkDecompressor::Clone(int32_t type) const {
     if (type == AL_COMPRESSION_COPY || type == AL_PK_STORED) return std::make_unique<ALCopyDecompressor>();
     const int32_t option = OptionOfType(type);
     if (option < 0) return nullptr;
-    return std::make_unique<ALPkDecompressor>(option);
+    return std::make_unique<ALPkDecompressor>(option, inflate_);
 }
-
-namespace {
-
-constexpr int kWindowBits = 15;
-
-// The two sides of one member's decoding.
-struct InflateSides {
-    ALStorage& input;
-    ALStorage& output;
-    uint32_t remaining;  // compressed bytes still to take, when limited
-    bool limited;
-};
-
-// Input for the decoder, in place in the input's buffer: its unread rest, after loading the next
-// buffer when it is used up (a load reports progress and pumps messages). 0 at the end of data,
-// after a failure, or once the compressed length is used up.
-unsigned TakeInput(void* context, z_const unsigned char** data) {
-    auto& sides = *static_cast<InflateSides*>(context);
-    ALStorage& input = sides.input;
-    int32_t available = input.EndOfData() - input.ReadIndex();
-    if (available <= 0) {
-        const int32_t loaded = input.LoadBuffer(input.Tell());
-        available = loaded > 0 ? loaded : 0;
-    }
-    uint32_t count = static_cast<uint32_t>(available);
-    if (sides.limited) {
-        count = std::min(count, sides.remaining);
-        sides.remaining -= count;
-    }
-    *data = input.Buffer() + input.ReadIndex();
-    input.SetReadIndex(input.ReadIndex() + static_cast<int32_t>(count));
-    return count;
-}
-
-// Output of the decoder, handed to the output storage, which takes it in pieces of its buffer
-// size: each full buffer is checksummed, written and followed by its events. Non-zero stops the
-// decoder once the output has failed.
-int GiveOutput(void* context, unsigned char* data, unsigned count) {
-    ALStorage& output = static_cast<InflateSides*>(context)->output;
-    output.WriteBuffer(data, static_cast<int32_t>(count));
-    return output.mStatus.Failed() ? 1 : 0;
-}
-
-// zlib's call-back inflate decodes straight into its 32 KiB window and hands each filled window
-// over. Unlike inflate() into the output's 4096-byte buffer, it does not copy every decoded byte
-// into a separate history window, and it stays on zlib's fast path up to the window's end instead
-// of leaving it 258 bytes before the end of every output buffer.
-bool Inflate(ALStorage& input, ALStorage& output, int32_t compressedLength) {
-    const std::unique_ptr<unsigned char[]> window(new (std::nothrow) unsigned char[1u << kWindowBits]);
-    z_stream stream{};
-    if (!window || inflateBackInit(&stream, kWindowBits, window.get()) != Z_OK) return false;
-    InflateSides sides{input, output, static_cast<uint32_t>(compressedLength), compressedLength != -1};
-    stream.next_in = Z_NULL;
-    stream.avail_in = 0;
-    // Ends at the stream's end, on damaged data, at the end of the input or when the output
-    // fails; whatever was decoded has been handed to the output by then.
-    inflateBack(&stream, TakeInput, &sides, GiveOutput, &sides);
-    inflateBackEnd(&stream);
-    return true;
-}
-
-}  // namespace
 
 int32_t ALPkDecompressor::Decompress(ALStorage& input, ALStorage& output, int32_t compressedLength) {
     bool openedInput = false, openedOutput = false;
@@ -103,7 +39,7 @@ int32_t ALPkDecompressor::Decompress(ALStorage& input, ALStorage& output, int32_
     }
     output.InitCrc(0xFFFFFFFFu);
     output.FlushBuffer();
-    if (!Inflate(input, output, compressedLength)) {
+    if (!inflate_(input, output, compressedLength)) {
         mStatus.SetError(AL_CANT_CREATE_ENGINE, L"Error creating inflate engine");
     }
     output.FlushBuffer();

@@ -1,14 +1,14 @@
 #pragma once
-// Raw deflate engines over zlib (no zlib header, 32 KiB window). Deflate works in place on the
-// storage objects' buffers; inflate reads in place from the input's buffer and hands its 32 KiB
-// window to the output, which takes it in pieces of its own buffer size.
+// Raw deflate engines (no zlib header, 32 KiB window). Deflate is zlib's and works in place on
+// the storage objects' buffers; inflate is one of the decoders of ALInflate.h.
 #include "ALEngine.h"
+#include "ALInflate.h"
 
 class ALPkDecompressor : public ALDecompressor {
 public:
     // option: the deflate option bits of the ZIP flag word (0 normal, 1 maximum, 2 fast,
-    // 3 super fast); it does not change decoding.
-    explicit ALPkDecompressor(int32_t option = 0) noexcept;
+    // 3 super fast); it does not change decoding. inflate: the decoder, also of the clones.
+    explicit ALPkDecompressor(int32_t option = 0, ALInflateFunction inflate = ALDefaultInflate()) noexcept;
     // 0 or 100: a copy engine; -1 or 108: option 0; 109 to 111: options 1 to 3; else null.
     std::unique_ptr<ALDecompressor> Clone(int32_t type) const override;
     // Inflates until the stream ends, the data is damaged, the input ends or compressedLength
@@ -20,6 +20,7 @@ public:
 
 private:
     int32_t option_;
+    ALInflateFunction inflate_;
 };
 
 class ALPkCompressor : public ALCompressor {

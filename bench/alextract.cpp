@@ -1,7 +1,9 @@
 // alextract: lists or extracts a ZIP archive (or an installer) with the archive engine, as the
 // stub does. Used by the benchmarks and by the tests of sfxbuild.
-//   alextract -l ARCHIVE        list the members, one name a line
-//   alextract ARCHIVE [FOLDER]  extract every member below the folder (default: current)
+//   alextract -l ARCHIVE                 list the members, one name a line
+//   alextract [--zlib] ARCHIVE [FOLDER]  extract every member below the folder (default:
+//                                        current); --zlib inflates with zlib's decoder, the one
+//                                        the 32-bit stub uses, instead of the build's fastest
 #include "ALCopyEngine.h"
 #include "ALFile.h"
 #include "ALPkArchive.h"
@@ -31,9 +33,10 @@ int Report(const ALStatusRecord& status) {
 
 int Run(const std::vector<std::wstring>& args) {
     const bool list = !args.empty() && args[0] == L"-l";
-    const size_t first = list ? 1 : 0;
+    const bool zlib = !args.empty() && args[0] == L"--zlib";
+    const size_t first = list || zlib ? 1 : 0;
     if (args.size() <= first || args.size() > first + 2) {
-        std::fputs("usage: alextract [-l] ARCHIVE [FOLDER]\n", stderr);
+        std::fputs("usage: alextract -l ARCHIVE | alextract [--zlib] ARCHIVE [FOLDER]\n", stderr);
         return 2;
     }
     std::error_code ec;
@@ -43,7 +46,7 @@ int Run(const std::vector<std::wstring>& args) {
 #else
     const std::wstring archivePath = ALUtf8ToWide(absolute.string());
 #endif
-    ALEngineKit kit{ALFile(), ALPkDecompressor()};
+    ALEngineKit kit{ALFile(), ALPkDecompressor(0, zlib ? ALInflateWithZlib : ALDefaultInflate())};
     kit.Add(ALCopyDecompressor());
     ALEntryGroup group(nullptr, kit);
     ALPkArchive archive(archivePath);

@@ -3,7 +3,8 @@
 
 Two payloads, both written by sfxbuild (flags 0x0808, data descriptors): a Java runtime tree and
 the synthetic tree of payloads.py. Each is extracted by the archive engine (alextract) and, in
-the same run, by Info-ZIP unzip, bsdtar, 7zz and Python's zipfile; the figures are the median
+the same run, by the engine with zlib's decoder (the Windows builds'), Info-ZIP unzip, bsdtar,
+7zz and Python's zipfile; the figures are the median
 wall time of N rounds after a warm-up round (the tools take turns in each round), the ratios to
 unzip's and bsdtar's times and the peak resident memory. Then sfxbuild, on every processor and
 on one thread, is timed against `zip -6` on the runtime tree. When the win64 tree is built, the
@@ -80,6 +81,7 @@ def extractors(alextract, out):
     py = "import sys, zipfile; zipfile.ZipFile(sys.argv[1]).extractall(sys.argv[2])"
     return [
         ("engine", lambda z: [alextract, z, out]),
+        ("engine, zlib's decoder", lambda z: [alextract, "--zlib", z, out]),
         ("unzip", lambda z: ["unzip", "-q", "-o", z, "-d", out]),
         ("bsdtar", lambda z: ["bsdtar", "-xf", z, "-C", out]),
         ("7zz", lambda z: ["7zz", "x", "-y", "-bd", "-o" + out, z]),
@@ -156,8 +158,8 @@ def bench_build(tree, sfxbuild, stub, launcher, work, runs):
 
 
 def bench_wine(tree, sfxbuild, alextract, win64, work, runs):
-    """The stub under Wine against the engine natively; returns the ratio, or None when the win64
-    tree is not built."""
+    """The stub under Wine against the engine natively, with its own decoder and with zlib's (the
+    stub's); returns the two ratios, or None when the win64 tree is not built."""
     stub, runexe, launcher = (os.path.join(win64, *p) for p in (("sfx", "sfxstub.exe"),
                                                                 ("tests", "runexe.exe"),
                                                                 ("tests", "testlauncher.exe")))
@@ -185,6 +187,7 @@ def bench_wine(tree, sfxbuild, alextract, win64, work, runs):
     results = interleaved([("sfxstub -i silent, Wine", [wine_run, runexe, "--env", "TEMP=" + windows_temp, "--env",
                                                         "TMP=" + windows_temp, "--", installer, "-i", "silent"]),
                            ("engine natively", [alextract, installer, out]),
+                           ("engine natively, zlib", [alextract, "--zlib", installer, out]),
                            ("a program that ends, Wine", [wine_run, runexe, "--", launcher])], runs, clear)
     native = results["engine natively"][0]
     # No peak memory here: the stub runs as a process of Wine's, not as a child that GNU time sees.
@@ -193,7 +196,8 @@ def bench_wine(tree, sfxbuild, alextract, win64, work, runs):
         print("  %-26s %9.3f %9.2f" % (name, seconds, seconds / native))
     for folder in (temp, out, payload):
         shutil.rmtree(folder, ignore_errors=True)
-    return results["sfxstub -i silent, Wine"][0] / native
+    stub_seconds = results["sfxstub -i silent, Wine"][0]
+    return stub_seconds / native, stub_seconds / results["engine natively, zlib"][0]
 
 
 def default_jdk():
@@ -258,7 +262,8 @@ def main():
         print("  build, runtime tree          sfxbuild / zip -6         %5.2f  (goal: 0.60 or less on 2 cores);"
               " archive size / zip -6's %.3f" % (build, size))
         if wine is not None:
-            print("  stub under Wine              sfxstub / engine natively %5.2f" % wine)
+            print("  stub under Wine              sfxstub / engine natively %5.2f" % wine[0])
+            print("  (same decoder as the stub)   sfxstub / engine, zlib    %5.2f" % wine[1])
     finally:
         shutil.rmtree(work, ignore_errors=True)
 

@@ -11,7 +11,7 @@ packages=(
   wine wine64
   xvfb xdotool imagemagick x11-utils
   fonts-ipafont-gothic fonts-wqy-microhei fonts-nanum fonts-tlwg-loma-ttf
-  zlib1g-dev libminizip-dev libdeflate-dev googletest
+  zlib1g-dev libminizip-dev libdeflate-dev libisal-dev googletest
   clang-14 libfuzzer-14-dev
   libgnustep-base-dev gnustep-make libblocksruntime-dev
   zip unzip libarchive-tools 7zip osslsigncode openssl time
