@@ -29,21 +29,6 @@ bool IsParentStep(const std::wstring& step) {
 
 wchar_t AsciiUpper(wchar_t c) { return (c >= L'a' && c <= L'z') ? static_cast<wchar_t>(c - L'a' + L'A') : c; }
 
-// Windows decides on a device by the part of a step before its first dot, blanks at its end
-// dropped: "NUL.txt", "nul .log" and "COM9." all open the device.
-bool IsDeviceStep(const std::wstring& step) {
-    std::wstring base = step.substr(0, step.find(L'.'));
-    while (!base.empty() && base.back() == L' ') base.pop_back();
-    std::transform(base.begin(), base.end(), base.begin(), AsciiUpper);
-    if (base == L"CON" || base == L"PRN" || base == L"AUX" || base == L"NUL" || base == L"CONIN$" ||
-        base == L"CONOUT$") {
-        return true;
-    }
-    if (base.size() != 4 || (base.compare(0, 3, L"COM") != 0 && base.compare(0, 3, L"LPT") != 0)) return false;
-    const wchar_t digit = base[3];
-    return (digit >= L'0' && digit <= L'9') || digit == L'\u00B9' || digit == L'\u00B2' || digit == L'\u00B3';
-}
-
 bool IsForbiddenCharacter(wchar_t c) {
     return static_cast<uint32_t>(c) < 32 || c == L'<' || c == L'>' || c == L':' || c == L'"' || c == L'|' || c == L'?' ||
            c == L'*';
@@ -59,6 +44,19 @@ bool EndsInDotOrBlank(const std::wstring& step) {
 }
 
 }  // namespace
+
+bool ALIsDeviceName(std::wstring_view step) {
+    std::wstring base(step.substr(0, step.find(L'.')));
+    while (!base.empty() && base.back() == L' ') base.pop_back();
+    std::transform(base.begin(), base.end(), base.begin(), AsciiUpper);
+    if (base == L"CON" || base == L"PRN" || base == L"AUX" || base == L"NUL" || base == L"CONIN$" ||
+        base == L"CONOUT$") {
+        return true;
+    }
+    if (base.size() != 4 || (base.compare(0, 3, L"COM") != 0 && base.compare(0, 3, L"LPT") != 0)) return false;
+    const wchar_t digit = base[3];
+    return (digit >= L'0' && digit <= L'9') || digit == L'\u00B9' || digit == L'\u00B2' || digit == L'\u00B3';
+}
 
 std::wstring ALNameJudgement::Reason() const {
     switch (problem) {
@@ -81,7 +79,7 @@ ALNameJudgement ALJudgeMemberName(const std::wstring& name) {
     // The worst problem wins, wherever its step stands: "a./com9.txt" names a device.
     const std::pair<ALNameProblem, bool (*)(const std::wstring&)> checks[] = {
         {ALNameProblem::LeadsOutside, IsParentStep},
-        {ALNameProblem::DeviceName, IsDeviceStep},
+        {ALNameProblem::DeviceName, [](const std::wstring& step) { return ALIsDeviceName(step); }},
         {ALNameProblem::ForbiddenCharacter, HoldsForbiddenCharacter},
         {ALNameProblem::TrailingDotOrBlank, EndsInDotOrBlank},
     };

@@ -4,6 +4,7 @@
 // name. Extraction refuses the names that would leave the target folder, open a device or cannot
 // be a Windows file name; sfxbuild refuses every problem listed here.
 #include <string>
+#include <string_view>
 
 enum class ALNameProblem {
     None,
@@ -28,6 +29,10 @@ struct ALNameJudgement {
     // Why the name is refused, for a message that names it: "com9.txt names a device, not a file".
     std::wstring Reason() const;
 };
+
+// Whether Windows opens a step of a path as a device in any folder: it decides by the part before
+// the first dot, blanks at its end dropped, so "NUL.txt", "nul .log" and "COM9." are devices.
+bool ALIsDeviceName(std::wstring_view step);
 
 // The first problem of the name: LeadsOutside before any other, then the steps in order.
 ALNameJudgement ALJudgeMemberName(const std::wstring& name);

@@ -4,6 +4,7 @@
 #include "ALPlatform.h"
 #include "ALText.h"
 
+#include "CodePage.h"
 #include "win32.h"
 
 #include <cerrno>
@@ -140,14 +141,4 @@ std::wstring ALAnsiToWide(std::string_view bytes) {
     return out;
 }
 
-std::string ALWideToAnsi(std::wstring_view text) {
-    if (text.empty()) return std::string();
-    const int n = ::WideCharToMultiByte(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0,
-                                        nullptr, nullptr);
-    std::string out(static_cast<size_t>(n > 0 ? n : 0), '\0');
-    if (n > 0) {
-        ::WideCharToMultiByte(CP_ACP, 0, text.data(), static_cast<int>(text.size()), out.data(), n, nullptr,
-                              nullptr);
-    }
-    return out;
-}
+std::string ALWideToAnsi(std::wstring_view text) { return corvane::ToCodePage(CP_ACP, text); }

@@ -1,5 +1,7 @@
 #include "PackEntryRules.h"
 
+#include "ALMemberName.h"
+
 #include <array>
 
 namespace pack_entry {
@@ -7,26 +9,6 @@ namespace pack_entry {
 namespace {
 
 bool IsSeparator(wchar_t c) { return c == L'\\' || c == L'/'; }
-
-wchar_t AsciiUpper(wchar_t c) { return c >= L'a' && c <= L'z' ? static_cast<wchar_t>(c - 32) : c; }
-
-// The names Windows opens as devices in any folder, whatever extension follows them.
-bool IsDeviceName(std::wstring_view part) {
-    part = part.substr(0, part.find(L'.'));
-    while (!part.empty() && part.back() == L' ') part.remove_suffix(1);
-    std::wstring upper;
-    for (wchar_t c : part) upper += AsciiUpper(c);
-    static constexpr std::array<std::wstring_view, 6> fixed{L"CON", L"PRN", L"AUX", L"NUL",
-                                                             L"CONIN$", L"CONOUT$"};
-    for (std::wstring_view name : fixed) {
-        if (upper == name) return true;
-    }
-    if (upper.size() == 4 && (upper.starts_with(L"COM") || upper.starts_with(L"LPT"))) {
-        const wchar_t n = upper[3];
-        return (n >= L'0' && n <= L'9') || n == L'\u00b9' || n == L'\u00b2' || n == L'\u00b3';
-    }
-    return false;
-}
 
 // Windows drops trailing dots and blanks from a part, so ".. " and "..." lead where ".." does.
 bool LeadsUpward(std::wstring_view part) {
@@ -67,7 +49,7 @@ bool IsPlaceable(const std::wstring& cleanedName) {
         std::size_t end = start;
         while (end < cleanedName.size() && !IsSeparator(cleanedName[end])) ++end;
         const std::wstring_view part(cleanedName.data() + start, end - start);
-        if (LeadsUpward(part) || part.find(L':') != std::wstring_view::npos || IsDeviceName(part))
+        if (LeadsUpward(part) || part.find(L':') != std::wstring_view::npos || ALIsDeviceName(part))
             return false;
         start = end + 1;
     }

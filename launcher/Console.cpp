@@ -1,5 +1,6 @@
 #include "Console.h"
 
+#include "CodePage.h"
 #include "ErrorLine.h"
 #include "StringTable.h"
 #include "Strings.h"
@@ -26,6 +27,16 @@ private:
     DWORD error_;
 };
 
+// Line ends as CR LF, as files and pipes on Windows expect them.
+std::wstring WithCrLf(const std::wstring& text) {
+    std::wstring out;
+    for (const wchar_t c : text) {
+        if (c == L'\n' && (out.empty() || out.back() != L'\r')) out += L'\r';
+        out += c;
+    }
+    return out;
+}
+
 }  // namespace
 
 void Console::write(DWORD standardHandle, const std::wstring& text, OffConsole offConsole) const noexcept {
@@ -40,18 +51,10 @@ void Console::write(DWORD standardHandle, const std::wstring& text, OffConsole o
         DWORD written = 0;
         if (WriteConsoleW(handle, text.data(), static_cast<DWORD>(text.size()), &written, nullptr)) return;
         if (offConsole == OffConsole::Dropped) return;
-        std::wstring crlf;
-        for (const wchar_t c : text) {
-            if (c == L'\n' && (crlf.empty() || crlf.back() != L'\r')) crlf += L'\r';
-            crlf += c;
-        }
         UINT codePage = GetConsoleOutputCP();
         if (codePage == 0) codePage = GetOEMCP();
-        const int size = static_cast<int>(crlf.size());
-        const int bytes = WideCharToMultiByte(codePage, 0, crlf.data(), size, nullptr, 0, nullptr, nullptr);
-        if (bytes <= 0) return;
-        std::string encoded(static_cast<size_t>(bytes), '\0');
-        WideCharToMultiByte(codePage, 0, crlf.data(), size, encoded.data(), bytes, nullptr, nullptr);
+        const std::string encoded = corvane::ToCodePage(codePage, WithCrLf(text));
+        if (encoded.empty()) return;
         WriteFile(handle, encoded.data(), static_cast<DWORD>(encoded.size()), &written, nullptr);
     } catch (...) {
         // Out of memory while building the line: nothing more can be reported.

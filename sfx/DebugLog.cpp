@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #ifdef _WIN32
+#include "CodePage.h"
 #include "win32.h"
 #endif
 
@@ -28,15 +29,7 @@ std::wstring DebugLogPath(const std::wstring& logDirectory) {
 
 std::string LogLineBytes(const std::wstring& line) {
 #ifdef _WIN32
-    if (line.empty()) return std::string();
-    const int n = WideCharToMultiByte(CP_ACP, 0, line.data(), static_cast<int>(line.size()), nullptr,
-                                      0, "?", nullptr);
-    std::string out(static_cast<size_t>(n > 0 ? n : 0), '\0');
-    if (n > 0) {
-        WideCharToMultiByte(CP_ACP, 0, line.data(), static_cast<int>(line.size()), out.data(), n,
-                            "?", nullptr);
-    }
-    return out;
+    return corvane::ToCodePage(CP_ACP, line, "?");
 #else
     return ToUtf8(line);
 #endif
