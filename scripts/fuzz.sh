@@ -9,7 +9,7 @@
 # e.g. scripts/fuzz.sh memory 0 -runs=10000000 for ten million inputs, however long they take;
 # scripts/fuzz.sh disk 300 -len_control=0 to try long inputs from the start.
 # Crashing inputs land in build/fuzz/crashes; keep them in archive/fuzz/regressions once fixed
-# (ctest replays that folder through both targets under ASan and UBSan).
+# (ctest replays that folder through every target under ASan and UBSan).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
