@@ -103,7 +103,7 @@ bool ALInflateWithIsal(ALStorage& input, ALStorage& output, int32_t compressedLe
         if (decoded > 0 && GiveOutput(&sides, window.get(), decoded) != 0) break;
         if (result < 0 || state->block_state == ISAL_BLOCK_FINISH) break;
         // Neither input taken nor output given: the input has ended and what the decoder still
-        // held has come out.
+        // held has come out (or it cannot go on, which must not spin).
         if (decoded == 0 && state->avail_in == offered) break;
     }
     return true;
