@@ -4,12 +4,12 @@
 Two payloads, both written by sfxbuild (flags 0x0808, data descriptors): a Java runtime tree and
 the synthetic tree of payloads.py. Each is extracted by the archive engine (alextract) and, in
 the same run, by the engine with zlib's decoder (the Windows builds'), Info-ZIP unzip, bsdtar,
-7zz and Python's zipfile; the figures are the median
-wall time of N rounds after a warm-up round (the tools take turns in each round), the ratios to
-unzip's and bsdtar's times and the peak resident memory. Then sfxbuild, on every processor and
-on one thread, is timed against `zip -6` on the runtime tree. When the win64 tree is built, the
-stub itself (`sfxstub.exe -i silent`) unpacks the runtime tree's installer under Wine, against
-the engine natively on the same file. A summary ends the report: each figure against the peer
+7zz and Python's zipfile; the figures are the median wall time of N rounds after a warm-up round
+(the tools take turns in each round), the ratios to unzip's and bsdtar's times and the peak
+resident memory. Then sfxbuild, on every processor and on one thread, is timed against `zip -6`
+on the runtime tree. When the win64 tree is built, the stub itself (`sfxstub.exe -i silent`)
+unpacks the runtime tree's installer under Wine, against the engine natively on the same file,
+with its own decoder and with zlib's. A summary ends the report: each figure against the peer
 to beat. Everything runs on a warm page cache in a scratch folder below /tmp that is removed at
 the end; the load average before each part is printed, since other work on the machine shows
 in every figure."""

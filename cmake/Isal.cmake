@@ -1,8 +1,8 @@
-# ISA-L's deflate decoder, the archive engine's inflate where ISA-L has its x86-64 assembly, as
-# the target corvane_isal; CORVANE_HAVE_ISAL says whether there is one. Elsewhere (32-bit x86)
-# the engine inflates with zlib: ISA-L's portable C decoder is no faster than zlib's there.
-#
-# Linux builds use Debian's libisal-dev (its shared library: Debian ships no static one).
+# ISA-L's deflate decoder, the archive engine's inflate on x86-64 Linux, as the target
+# corvane_isal; CORVANE_HAVE_ISAL says whether there is one. It comes from Debian's libisal-dev
+# (its shared library: Debian ships no static one). The Windows builds inflate with zlib: ISA-L
+# has no assembly for 32-bit x86, the shipping programs, and its portable C decoder was slower
+# than zlib's in the x86_64 Windows build (docs/building.md).
 if(TARGET corvane_isal)
   return()
 endif()

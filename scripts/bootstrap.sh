@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs, only when missing, every Debian package the build and the tests need, and fetches
-# the sources of minizip and libdeflate for the Windows builds (scripts/fetch-sources.sh). Safe to run again: a
-# machine and tree that have everything install and fetch nothing and do not touch the network.
+# the sources of minizip and libdeflate for the Windows builds (scripts/fetch-sources.sh). Safe
+# to run again: a machine and tree that have everything install and fetch nothing and do not
+# touch the network.
 set -euo pipefail
 
 packages=(
